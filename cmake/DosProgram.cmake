@@ -1,0 +1,40 @@
+# DOS programs: the same g++ with real-mode flags, linked by our tiny-model script, then made
+# into an .EXE or .COM by mkdosexe. They land in ${CMAKE_BINARY_DIR}/dos.
+
+set(DOS_CXX_FLAGS
+    -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
+    -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -fno-threadsafe-statics
+    -mgeneral-regs-only -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections
+    -Wall -Wextra)
+set(DOS_PLATFORM_SOURCES
+    ${PROJECT_SOURCE_DIR}/src/platform/dos/startup.S
+    ${PROJECT_SOURCE_DIR}/src/platform/dos/interrupt.S
+    ${PROJECT_SOURCE_DIR}/src/platform/dos/platform.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/dos/runtime.cpp)
+set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/platform/dos/tiny.ld)
+set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
+
+# add_dos_program(NAME FORMAT exe|com OUTPUT FILE.EXT ENTRY function STACK bytes SOURCES ...)
+# ENTRY is the extern "C" function that the start-up code calls.
+function(add_dos_program name)
+    cmake_parse_arguments(ARG "" "FORMAT;OUTPUT;ENTRY;STACK" "SOURCES" ${ARGN})
+    set(elf ${name}_elf)
+    add_executable(${elf} ${ARG_SOURCES} ${DOS_PLATFORM_SOURCES})
+    target_include_directories(${elf} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(${elf} PRIVATE
+        $<$<COMPILE_LANGUAGE:CXX>:${DOS_CXX_FLAGS}>
+        $<$<COMPILE_LANGUAGE:ASM>:-m16>)
+    target_link_options(${elf} PRIVATE
+        -m16 -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments
+        -Wl,-T,${DOS_LINKER_SCRIPT} -Wl,--defsym=__stack_size=${ARG_STACK}
+        -Wl,--defsym=programMain=${ARG_ENTRY} -Wl,-Map,${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+    set_target_properties(${elf} PROPERTIES LINK_DEPENDS ${DOS_LINKER_SCRIPT} SUFFIX .elf)
+    set(output ${DOS_OUTPUT_DIR}/${ARG_OUTPUT})
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OUTPUT_DIR}
+        COMMAND mkdosexe ${ARG_FORMAT} $<TARGET_FILE:${elf}> ${output}
+        DEPENDS ${elf} mkdosexe
+        COMMENT "Making ${ARG_OUTPUT}")
+    add_custom_target(${name} ALL DEPENDS ${output})
+endfunction()

@@ -1,0 +1,69 @@
+// The parsed command of one run.
+#pragma once
+
+#include <stdint.h>
+
+namespace vok {
+
+constexpr uint8_t carriageReturn = 0x0D;
+constexpr uint8_t lineFeed = 0x0A;
+constexpr uint8_t bell = 0x07;
+constexpr uint8_t tab = 0x09;
+constexpr uint8_t blank = 0x20;
+constexpr uint8_t altBlank = 0xFF;  // Alt-255, which stands for a blank
+constexpr uint8_t noPosition = 0xFF;
+
+namespace localFlag {
+constexpr uint8_t breakAllowed = 0x01;  // cleared by /C
+constexpr uint8_t x = 0x02;             // /X and /E
+constexpr uint8_t n = 0x04;             // /N
+constexpr uint8_t m = 0x08;             // /M
+constexpr uint8_t e = 0x20;             // /E
+constexpr uint8_t keepCase = 0x40;      // /V&
+constexpr uint8_t k = 0x80;             // /K
+}  // namespace localFlag
+
+namespace outputFlag {
+constexpr uint8_t trimLeading = 0x01;
+constexpr uint8_t trimTrailing = 0x02;
+constexpr uint8_t upperCase = 0x04;
+constexpr uint8_t lowerCase = 0x08;
+constexpr uint8_t hex = 0x10;
+constexpr uint8_t returnCode = 0x20;
+constexpr uint8_t soundGiven = 0x40;
+}  // namespace outputFlag
+
+// An argument: a view into the command tail (positions count from 0 at the first character
+// after the length byte).
+struct Argument {
+    bool present = false;
+    uint8_t start = 0;
+    uint16_t length = 0;
+};
+
+struct CommandContext {
+    uint8_t commandLetter = blank;
+    uint8_t secondLetter = blank;
+    uint8_t extendedMode = 0;
+    Argument quotedArg;
+    Argument plainArg;
+    uint8_t argsWord1 = noPosition;  // X only: first characters of the first two words
+    uint8_t argsWord2 = noPosition;  // of the single-quoted argument
+    uint16_t waitValue = 0;
+    uint8_t soundLevel = 1;
+    uint8_t attributeValue = 0;
+    uint8_t keyboardFunctionBase = 0;
+    uint8_t localFlags = localFlag::breakAllowed;
+    uint8_t outputFlags = 0;
+    const uint8_t* varName = nullptr;  // the target variable's name with its "="
+    uint8_t varNameLength = 0;
+    bool traceEnabled = false;
+    uint8_t extraRows = 0;
+
+    bool hasLocal(uint8_t flag) const { return (localFlags & flag) != 0; }
+    bool hasOutput(uint8_t flag) const { return (outputFlags & flag) != 0; }
+};
+
+extern CommandContext context;
+
+}  // namespace vok

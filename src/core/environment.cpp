@@ -1,0 +1,182 @@
+#include "core/environment.h"
+
+#include "core/context.h"
+#include "core/output.h"
+#include "core/result.h"
+#include "core/run.h"
+#include "core/parser.h"
+#include "platform/platform.h"
+
+namespace vok {
+
+namespace {
+
+constexpr uint8_t traceName[] = {'V', 'O', 'K', '?', '='};
+constexpr char environmentLabel[] = "\rEnvironment: ";
+constexpr uint8_t maxParentChain = 32;
+
+using platform::peekByte;
+using platform::peekWord;
+using platform::pokeByte;
+
+bool isProcessPrefix(uint16_t segment) {
+    return segment != 0 && peekByte(segment, 0) == 0xCD && peekByte(segment, 1) == 0x20;
+}
+
+// The environment block of the process whose PSP is at this segment, when the PSP and the
+// memory control block in front of its environment look right.
+bool environmentOf(uint16_t psp, EnvironmentBlock& block) {
+    if (!isProcessPrefix(psp)) return false;
+    uint16_t segment = peekWord(psp, 0x2C);
+    if (segment == 0) return false;
+    uint16_t mcb = static_cast<uint16_t>(segment - 1);
+    uint8_t type = peekByte(mcb, 0);
+    if (type != 'M' && type != 'Z') return false;
+    uint16_t paragraphs = peekWord(mcb, 3);
+    block.segment = segment;
+    block.size = paragraphs >= 0x1000 ? 0xFFF0 : static_cast<uint16_t>(paragraphs * 16);
+    return true;
+}
+
+// The primary command processor: the owner of the INT 2Eh vector, or else the top of the
+// chain of parents, the PSP that is its own parent.
+bool primaryEnvironment(EnvironmentBlock& block) {
+    platform::Registers regs;
+    regs.ax = 0x352E;
+    platform::interrupt(0x21, regs);
+    if (environmentOf(regs.es, block)) return true;
+    uint16_t psp = platform::ownSegment();
+    for (uint8_t step = 0; step < maxParentChain; ++step) {
+        uint16_t parent = peekWord(psp, 0x16);
+        if (parent == psp) return environmentOf(psp, block);
+        if (!isProcessPrefix(parent)) return false;
+        psp = parent;
+    }
+    return false;
+}
+
+// The list ends with an empty string; a block without one ends the run.
+void findEndOfList(EnvironmentBlock& block) {
+    uint16_t at = 0;
+    while (at < block.size) {
+        if (peekByte(block.segment, at) == 0) {
+            block.end = at;
+            return;
+        }
+        while (at < block.size && peekByte(block.segment, at) != 0) ++at;
+        ++at;
+    }
+    outOfEnvironmentExit();
+}
+
+bool matchesAt(uint16_t segment, uint16_t at, const uint8_t* bytes, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) {
+        if (peekByte(segment, static_cast<uint16_t>(at + i)) != bytes[i]) return false;
+    }
+    return true;
+}
+
+// "VOK?=" with a value that begins with ON in any case turns the trace on.
+void checkTrace(const EnvironmentBlock& block) {
+    VariableLocation trace = findVariable(block, traceName, sizeof traceName);
+    if (!trace.found) return;
+    if (toUpperBlank(peekByte(block.segment, trace.value)) == 'O' &&
+        toUpperBlank(peekByte(block.segment, static_cast<uint16_t>(trace.value + 1))) == 'N')
+        context.traceEnabled = true;
+}
+
+// Removes varName: the variables behind it, and the end of the list, move down over it.
+void removeTargetVariable(EnvironmentBlock& block) {
+    VariableLocation target = findVariable(block, context.varName, context.varNameLength);
+    if (!target.found) return;
+    uint16_t next = target.value;
+    while (peekByte(block.segment, next) != 0) ++next;
+    ++next;
+    uint16_t to = target.name;
+    for (uint16_t from = next; from <= block.end; ++from, ++to)
+        pokeByte(block.segment, to, peekByte(block.segment, from));
+    block.end = static_cast<uint16_t>(block.end - (next - target.name));
+}
+
+}  // namespace
+
+bool locateEnvironment(EnvironmentBlock& block) {
+    bool found = context.hasLocal(localFlag::m) ? primaryEnvironment(block)
+                                                : environmentOf(peekWord(platform::ownSegment(), 0x10), block);
+    if (!found) return false;
+    findEndOfList(block);
+    return true;
+}
+
+PatternMatch findPattern(uint8_t firstByte, const uint8_t* rest, uint16_t restLength, uint16_t segment,
+                         uint16_t start, uint16_t count, uint16_t textEnd, bool backward) {
+    for (uint16_t k = 0; k < count; ++k) {
+        uint16_t hit = static_cast<uint16_t>(backward ? start + count - 1 - k : start + k);
+        if (peekByte(segment, hit) != firstByte) continue;
+        if (uint32_t(hit) + 1 + restLength > textEnd) continue;
+        if (!matchesAt(segment, static_cast<uint16_t>(hit + 1), rest, restLength)) continue;
+        return {true, static_cast<uint16_t>(hit + 1), static_cast<uint16_t>(hit + 1 + restLength),
+                static_cast<uint16_t>(count - k)};
+    }
+    return {false, 0, 0, 0};
+}
+
+// A zero byte followed by the name, over the list, as if a zero stood in front of the list.
+VariableLocation findVariable(const EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength) {
+    if (block.end == 0) return {false, 0, 0};
+    if (nameLength <= block.end && matchesAt(block.segment, 0, name, nameLength)) return {true, 0, nameLength};
+    PatternMatch match = findPattern(0, name, nameLength, block.segment, 0, block.end, block.end, false);
+    if (!match.found) return {false, 0, 0};
+    return {true, match.afterHit, match.afterRest};
+}
+
+bool storeResultVariable(StoreMode mode) {
+    EnvironmentBlock block;
+    if (!locateEnvironment(block)) return false;
+    if (mode == StoreMode::normal) checkTrace(block);
+    removeTargetVariable(block);
+    if (int32_t(block.end) + context.varNameLength + result.length >= int32_t(block.size) - 2) return false;
+    if (result.length == 0) return true;
+    if (context.outputFlags & (outputFlag::upperCase | outputFlag::lowerCase)) {
+        for (uint8_t i = 0; i < result.length; ++i)
+            result.text[result.start + i] = applyCase(result.text[result.start + i]);
+    }
+    uint16_t at = block.end;
+    for (uint8_t i = 0; i < context.varNameLength; ++i) pokeByte(block.segment, at++, context.varName[i]);
+    for (uint8_t i = 0; i < result.length; ++i) pokeByte(block.segment, at++, result.text[result.start + i]);
+    pokeByte(block.segment, at++, 0);
+    pokeByte(block.segment, at, 0);
+    if (context.traceEnabled) writeTraceLine(environmentLabel, sizeof environmentLabel - 1);
+    return true;
+}
+
+int16_t incrementResultVariable() {
+    EnvironmentBlock block;
+    if (!locateEnvironment(block)) return -1;
+    VariableLocation counter = findVariable(block, context.varName, context.varNameLength);
+    if (!counter.found) return -1;
+    uint8_t code = peekByte(block.segment, counter.value);
+    if (code == 0) return -1;  // an empty value has no character to raise
+    code = static_cast<uint8_t>(code + 1);
+    pokeByte(block.segment, counter.value, code);
+    return code;
+}
+
+void outOfEnvironmentExit() {
+    writeMessage(outOfEnvironmentMessage);
+    endRun(0);
+}
+
+uint8_t environmentCommand() {
+    EnvironmentBlock block;
+    uint16_t number = 0;
+    if (locateEnvironment(block)) {
+        checkTrace(block);
+        removeTargetVariable(block);
+        number = context.hasLocal(localFlag::x) ? block.size : static_cast<uint16_t>(block.size - block.end - 1);
+    }
+    setResultNumber(number);
+    return capExitCode(number);
+}
+
+}  // namespace vok

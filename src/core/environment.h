@@ -1,0 +1,57 @@
+// The command processor's environment block: finding it, looking variables up, and storing
+// the result as the target variable.
+#pragma once
+
+#include <stdint.h>
+
+namespace vok {
+
+struct EnvironmentBlock {
+    uint16_t segment;
+    uint16_t size;  // bytes, from the memory control block
+    uint16_t end;   // offset of the zero byte that ends the list
+};
+
+// Finds the parent's block (with /M the primary command processor's). Gives false when no
+// command processor with a valid block is found. A block without the end of its list ends
+// the run ("Out of environment space").
+bool locateEnvironment(EnvironmentBlock& block);
+
+struct PatternMatch {
+    bool found;
+    uint16_t afterHit;   // the position right after the hit
+    uint16_t afterRest;  // the position right after the compared rest of the pattern
+    uint16_t remaining;  // bytes from the hit to the far end of the range, the hit included
+};
+
+// Scans the count bytes from start (forward, or backward from the last of them) in the
+// given segment for firstByte followed by rest; a match must end at or before textEnd.
+PatternMatch findPattern(uint8_t firstByte, const uint8_t* rest, uint16_t restLength,
+                         uint16_t segment, uint16_t start, uint16_t count, uint16_t textEnd,
+                         bool backward);
+
+struct VariableLocation {
+    bool found;
+    uint16_t name;   // offset of the variable's first character
+    uint16_t value;  // offset of its value
+};
+
+// The variable whose name (given with its "=") matches byte for byte.
+VariableLocation findVariable(const EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength);
+
+enum class StoreMode { normal, withoutTraceCheck };
+
+// Removes varName and appends it with the result as its value. Gives false when there is no
+// room (the old value is gone then) or no block.
+bool storeResultVariable(StoreMode mode);
+
+// Raises the first character of varName's value in place; gives its new code, or -1 when
+// the variable is absent (or has an empty value).
+int16_t incrementResultVariable();
+
+[[noreturn]] void outOfEnvironmentExit();
+
+// E and EE: the free room of the block, or its full size with /X.
+uint8_t environmentCommand();
+
+}  // namespace vok

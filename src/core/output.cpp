@@ -1,0 +1,109 @@
+#include "core/output.h"
+
+#include "core/context.h"
+#include "core/parser.h"
+#include "core/result.h"
+#include "platform/platform.h"
+
+namespace vok {
+
+namespace {
+
+constexpr uint8_t maxBiosPromptLength = 79;
+
+void video(platform::Registers& regs) { platform::interrupt(0x10, regs); }
+
+void biosTeletype(uint8_t c) {
+    platform::Registers regs;
+    regs.ax = platform::pair(0x0E, c);
+    video(regs);
+}
+
+// /A FFh: the attribute under the cursor with its colours exchanged, without blink and
+// intensity.
+uint8_t promptAttribute() {
+    if (context.attributeValue != 0xFF) return context.attributeValue;
+    platform::Registers regs;
+    regs.ax = 0x0800;
+    video(regs);
+    uint8_t attribute = regs.ah();
+    return static_cast<uint8_t>(((attribute << 4) | (attribute >> 4)) & 0x77);
+}
+
+void showPromptBios() {
+    uint8_t attribute = promptAttribute();
+    platform::Registers regs;
+    regs.ax = 0x0300;
+    video(regs);
+    uint8_t row = regs.dh();
+    uint8_t column = regs.dl();
+    uint16_t count = context.quotedArg.length;
+    if (count > maxBiosPromptLength) count = maxBiosPromptLength;
+    const uint8_t* text = commandTail() + context.quotedArg.start;
+    for (uint16_t i = 0; i < count; ++i) {
+        regs = {};
+        regs.ax = platform::pair(0x09, text[i]);
+        regs.bx = attribute;
+        regs.cx = 1;
+        video(regs);
+        regs = {};
+        regs.ax = 0x0200;
+        regs.dx = platform::pair(row, ++column);
+        video(regs);
+    }
+}
+
+}  // namespace
+
+void writeHandle(uint16_t handle, const void* bytes, uint16_t count) {
+    platform::Registers regs;
+    regs.ax = 0x4000;
+    regs.bx = handle;
+    regs.cx = count;
+    platform::interruptWithBuffer(0x21, regs, const_cast<void*>(bytes));
+}
+
+void writeStdErr(const void* bytes, uint8_t count) { writeHandle(standardErrorHandle, bytes, count); }
+
+void writeCharacter(uint8_t c) {
+    platform::Registers regs;
+    regs.ax = 0x0200;
+    regs.dx = c;
+    platform::interrupt(0x21, regs);
+}
+
+void printString(const char* text) {
+    platform::Registers regs;
+    regs.ax = 0x0900;
+    platform::interruptWithBuffer(0x21, regs, const_cast<char*>(text));
+}
+
+void showPrompt() {
+    if (!context.quotedArg.present) return;
+    if (context.attributeValue == 0) {
+        writeHandle(standardOutputHandle, commandTail() + context.quotedArg.start, context.quotedArg.length);
+    } else {
+        showPromptBios();
+    }
+}
+
+void newLineBios() {
+    if (context.hasLocal(localFlag::n)) return;
+    biosTeletype(lineFeed);
+    biosTeletype(carriageReturn);
+}
+
+void newLineDos() {
+    if (context.hasLocal(localFlag::n)) return;
+    writeCharacter(lineFeed);
+    writeCharacter(carriageReturn);
+}
+
+void writeTraceLine(const char* label, uint8_t labelLength) {
+    static const uint8_t lineEnd[] = {carriageReturn, lineFeed};
+    writeStdErr(label, labelLength);
+    writeStdErr(result.text + result.start, result.length);
+    writeStdErr(lineEnd, sizeof lineEnd);
+}
+
+}  // namespace vok

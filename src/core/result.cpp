@@ -1,0 +1,110 @@
+#include "core/result.h"
+
+#include "core/context.h"
+#include "core/parser.h"
+#include "platform/platform.h"
+
+namespace vok {
+
+ResultBuffer result;
+
+namespace {
+
+constexpr uint8_t textCapacity = sizeof result.text;
+
+bool isResultBlank(uint8_t c) { return c == blank || c == altBlank; }
+
+void appendHex(uint32_t value) {
+    uint8_t digits[8];
+    uint8_t count = 0;
+    do {
+        uint8_t digit = value & 0xF;
+        digits[count++] = static_cast<uint8_t>(digit < 10 ? '0' + digit : 'A' + digit - 10);
+        value >>= 4;
+    } while (value != 0);
+    while (count > 0 && result.length < textCapacity) result.text[result.length++] = digits[--count];
+}
+
+uint8_t capFull(uint32_t value) {
+    if (context.extendedMode != 0) value /= 10;
+    return value > 255 ? 255 : static_cast<uint8_t>(value);
+}
+
+}  // namespace
+
+void clearResult() {
+    result.length = 0;
+    result.start = 0;
+}
+
+uint32_t setResultNumber(uint32_t value) {
+    clearResult();
+    if (context.hasOutput(outputFlag::hex)) {
+        appendHex(value);
+    } else if (value >= 655360) {
+        result.text[result.length++] = '*';
+    } else {
+        uint8_t digits[6];
+        uint8_t count = 0;
+        uint32_t rest = value;
+        do {
+            digits[count++] = static_cast<uint8_t>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        while (count > 0) result.text[result.length++] = digits[--count];
+    }
+    return value;
+}
+
+void appendResultHex(uint32_t value) { appendHex(value); }
+
+void setResultText(uint16_t segment, uint16_t offset, uint16_t count) {
+    uint16_t room = static_cast<uint16_t>(textCapacity - result.start);
+    if (count > room) count = room;
+    for (uint16_t i = 0; i < count; ++i)
+        result.text[result.start + i] = platform::peekByte(segment, static_cast<uint16_t>(offset + i));
+    result.length = static_cast<uint8_t>(count);
+}
+
+void setResultTextFromQuoted(uint16_t offset, uint16_t count) {
+    setResultText(platform::ownSegment(), static_cast<uint16_t>(0x81 + context.quotedArg.start + offset),
+                  count);
+}
+
+uint8_t trimResult() {
+    if (context.hasOutput(outputFlag::trimLeading)) {
+        while (result.length > 0 && isResultBlank(result.text[result.start])) {
+            ++result.start;
+            --result.length;
+        }
+    }
+    if (context.hasOutput(outputFlag::trimTrailing)) {
+        while (result.length > 0 && isResultBlank(result.text[result.start + result.length - 1]))
+            --result.length;
+    }
+    return result.length;
+}
+
+uint8_t applyCase(uint8_t c) {
+    if (context.hasOutput(outputFlag::upperCase)) return toUpperBlank(c);
+    if (c == altBlank) return blank;
+    if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c - 'A' + 'a');
+    return c;
+}
+
+uint8_t scaleExitCode(uint32_t value, uint16_t defaultDivisor) {
+    uint16_t divisor = defaultDivisor;
+    if (context.waitValue != 0) {
+        divisor = context.waitValue;
+        context.extendedMode = 0;
+    }
+    if (divisor != 0) {
+        if ((value >> 16) >= divisor) return 255;
+        value /= divisor;
+    }
+    return capFull(value);
+}
+
+uint8_t capExitCode(uint16_t value) { return capFull(value); }
+
+}  // namespace vok

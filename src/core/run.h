@@ -1,0 +1,27 @@
+// The frame of a run: the banner, the fixed messages and the ways a run ends.
+#pragma once
+
+#include <stdint.h>
+
+namespace vok {
+
+struct Message {
+    const char* text;
+    uint8_t length;
+};
+
+extern const Message invalidCommandMessage;     // "Invalid command" BEL CR LF
+extern const Message outOfEnvironmentMessage;  // "Out of environment space" BEL CR LF
+
+void writeMessage(const Message& message);  // on standard error
+void printBanner();                         // on standard output
+
+// "Invalid command" and exit code 0; no variable, no trace.
+[[noreturn]] void invalidCommandExit();
+// The trace line when the trace is on, then the end of the process with this exit code.
+[[noreturn]] void endRun(uint8_t exitCode);
+
+}  // namespace vok
+
+// The program's entry, called by the start-up code.
+extern "C" void vokMain();

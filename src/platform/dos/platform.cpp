@@ -1,0 +1,92 @@
+// The real machine: the platform functions in real-mode code.
+#include "platform/platform.h"
+
+extern "C" void dosInterrupt(uint32_t number, platform::Registers* regs);
+extern "C" void dosExec(const char* name, platform::ExecParameterBlock* block,
+                        platform::Registers* regs);
+
+namespace platform {
+
+namespace {
+
+uint16_t dataSegment() {
+    uint16_t segment;
+    asm volatile("movw %%ds, %0" : "=r"(segment));
+    return segment;
+}
+
+}  // namespace
+
+void interrupt(uint8_t number, Registers& regs) { dosInterrupt(number, &regs); }
+
+void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
+    regs.ds = dataSegment();
+    regs.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(buffer));
+    dosInterrupt(number, &regs);
+}
+
+uint8_t peekByte(uint16_t segment, uint16_t offset) {
+    uint8_t value;
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
+                 : "=q"(value)
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
+    return value;
+}
+
+void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+    asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)"
+                 :
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value)
+                 : "memory");
+}
+
+// Words go byte by byte so that offset FFFFh wraps within the segment, as 8086 code would.
+uint16_t peekWord(uint16_t segment, uint16_t offset) {
+    return static_cast<uint16_t>(peekByte(segment, offset) |
+                                 (peekByte(segment, static_cast<uint16_t>(offset + 1)) << 8));
+}
+
+void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+    pokeByte(segment, offset, static_cast<uint8_t>(value));
+    pokeByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+
+uint8_t inPort(uint16_t port) {
+    uint8_t value;
+    asm volatile("inb %w1, %0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+void outPort(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port)); }
+
+// The PSP starts at offset 0 of our segment. The pointer is made opaque so that the compiler
+// does not treat it as a null pointer.
+uint8_t* ownPsp() {
+    uintptr_t address = 0;
+    asm("" : "+r"(address));
+    return reinterpret_cast<uint8_t*>(address);
+}
+
+uint16_t ownSegment() { return dataSegment(); }
+
+void execProgram(const char* programName, ExecParameterBlock& block, Registers& regs) {
+    dosExec(programName, &block, &regs);
+}
+
+void terminate(uint8_t exitCode) {
+    Registers regs;
+    regs.ax = pair(0x4C, exitCode);
+    dosInterrupt(0x21, &regs);
+    for (;;) {
+    }
+}
+
+void terminatePlain() {
+    Registers regs;
+    dosInterrupt(0x20, &regs);
+    for (;;) {
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+// The seam between the programs and the machine. Command code reaches DOS, the BIOS, far
+// memory and the hardware only through these declarations. The real machine implements them
+// in platform/dos, the simulated PC of the host tests in platform/sim.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace platform {
+
+// Processor registers as the DOS and BIOS interfaces define them.
+struct Registers {
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0, es = 0, ds = 0;
+    uint16_t flags = 0;
+
+    uint8_t al() const { return static_cast<uint8_t>(ax); }
+    uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
+    uint8_t bl() const { return static_cast<uint8_t>(bx); }
+    uint8_t bh() const { return static_cast<uint8_t>(bx >> 8); }
+    uint8_t cl() const { return static_cast<uint8_t>(cx); }
+    uint8_t ch() const { return static_cast<uint8_t>(cx >> 8); }
+    uint8_t dl() const { return static_cast<uint8_t>(dx); }
+    uint8_t dh() const { return static_cast<uint8_t>(dx >> 8); }
+    bool carry() const { return (flags & 0x0001) != 0; }
+    bool zero() const { return (flags & 0x0040) != 0; }
+};
+
+constexpr uint16_t carryFlag = 0x0001;
+constexpr uint16_t zeroFlag = 0x0040;
+
+// Both halves of a 16-bit register at once: (high << 8) | low.
+constexpr uint16_t pair(uint8_t high, uint8_t low) { return static_cast<uint16_t>((high << 8) | low); }
+
+// Software interrupt for services that pass registers only. Segment registers go in as given
+// (0 is a valid value, so set DS and ES where the service reads them).
+void interrupt(uint8_t number, Registers& regs);
+
+// Services that read or write a buffer of the program's own at DS:DX (INT 21h functions 09h,
+// 0Ah, 1Ah, 38h, 39h-3Dh, 3Fh, 40h, 41h, 43h, 4Eh, 5Bh and the like). DS and DX are set here.
+void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer);
+
+// Far memory: any segment:offset of the first megabyte.
+uint8_t peekByte(uint16_t segment, uint16_t offset);
+uint16_t peekWord(uint16_t segment, uint16_t offset);
+void pokeByte(uint16_t segment, uint16_t offset, uint8_t value);
+void pokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+
+// I/O ports.
+uint8_t inPort(uint16_t port);
+void outPort(uint16_t port, uint8_t value);
+
+// The program's own program segment prefix (256 bytes) and its segment, so that the same
+// bytes can be reached near (ownPsp()[i]) and far (ownSegment():i).
+uint8_t* ownPsp();
+uint16_t ownSegment();
+
+// INT 21h AX=4B00h, load and execute. The block's far pointers name the child's command tail
+// and FCBs; the program name is ASCIIZ. On return AX and the carry flag are DOS's; the
+// program's stack and data addressing are intact whatever the DOS version.
+struct ExecParameterBlock {
+    uint16_t environmentSegment;
+    uint16_t tailOffset, tailSegment;
+    uint16_t fcb1Offset, fcb1Segment;
+    uint16_t fcb2Offset, fcb2Segment;
+};
+void execProgram(const char* programName, ExecParameterBlock& block, Registers& regs);
+
+// Process end: INT 21h function 4Ch with an exit code, or the plain INT 20h of DOS 1.
+[[noreturn]] void terminate(uint8_t exitCode);
+[[noreturn]] void terminatePlain();
+
+}  // namespace platform

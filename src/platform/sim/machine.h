@@ -1,0 +1,149 @@
+// A simulated PC for host tests: a 1 MB memory image laid out as DOS lays it out, the DOS and
+// BIOS services the programs call, a scripted keyboard, a clock that advances as the program
+// polls, the speaker, and captured standard output, standard error and screen. The platform
+// functions of platform.h act on the machine that is running a program.
+#pragma once
+
+#include <stdint.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace sim {
+
+// Fixed layout of the memory image (segments).
+constexpr uint16_t primaryPspSegment = 0x0600;    // the primary command processor
+constexpr uint16_t secondaryPspSegment = 0x0B00;  // a secondary command processor, when present
+constexpr uint16_t programEnvSegment = 0x1001;    // the running program's copy of the environment
+constexpr uint16_t programPspSegment = 0x1101;    // the running program
+constexpr uint16_t videoSegment = 0xB800;
+
+// One tone of the speaker: timer channel 2 divisor and the time in ticks (fractional) during
+// which the speaker gate was open with that divisor.
+struct Tone {
+    uint16_t divisor;
+    double startTick;
+    double endTick;
+};
+
+struct Key {
+    uint16_t code;          // BIOS key word: scan code << 8 | character
+    double arrivalTick = 0;  // the key becomes available once the clock has reached this tick
+};
+
+struct RunResult {
+    bool terminated = false;  // the program ended through INT 21h 4Ch or INT 20h
+    bool plainTerminate = false;  // it was INT 20h
+    uint8_t exitCode = 0;
+};
+
+class Machine {
+public:
+    Machine();
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // --- set-up, before run() ---------------------------------------------------------------
+
+    // INT 21h 30h reports major.minor (major 0 for DOS 1); 3306h reports the same.
+    void setDosVersion(uint8_t major, uint8_t minor);
+
+    // Environment block of the parent command processor: the variables as "NAME=value" and
+    // the block's size in bytes (a multiple of 16; the MCB before it says so). Replaces the
+    // block's contents and ends the list properly.
+    void setEnvironment(const std::vector<std::string>& variables, uint16_t blockSize = 512);
+    // With a secondary command processor the program's parent is a second COMMAND.COM
+    // (its own PSP and environment); the primary one stays the parent of that one.
+    void useSecondaryShell(const std::vector<std::string>& variables, uint16_t blockSize = 512);
+    // The primary environment (the parent's too when there is no secondary shell).
+    void setPrimaryEnvironment(const std::vector<std::string>& variables,
+                               uint16_t blockSize = 512);
+    // Whether the INT 2Eh vector points into the primary command processor's PSP segment
+    // (true, as with COMMAND.COM) or elsewhere (a shell that does not own it).
+    void setInt2EOwnedByPrimary(bool owned);
+    // Raw bytes for the parent's environment block (no end-of-list fix-up).
+    void setParentEnvironmentBytes(const std::vector<uint8_t>& bytes, uint16_t blockSize);
+    // Segment of the parent's environment block (as PSP word 2Ch of the parent says).
+    uint16_t parentEnvironmentSegment() const;
+    uint16_t primaryEnvironmentSegment() const;
+
+    // Keyboard: keys in order; each becomes available at its arrival tick.
+    void queueKeys(const std::vector<Key>& keys);
+    void queueText(const std::string& text);  // plain characters, available at once
+    size_t keysWaiting() const;              // keys queued and not yet read or flushed
+
+    // Clock: the BIOS tick count (40:6Ch) and how far it moves on each poll (a read of the
+    // tick count, INT 1Ah, INT 21h 2Ch, INT 16h status, INT 28h, INT 2Fh 1680h).
+    void setTicks(double ticks);
+    void setPollStep(double ticks);
+    double ticks() const;
+
+    // --- run -------------------------------------------------------------------------------
+
+    // Runs a program (its start-up routine) with the given command tail, exactly the text DOS
+    // would put after the program name (normally starting with a blank). Fills the PSP as DOS
+    // does: tail with length byte and CR, FCBs parsed from the first two words, words 0Ah-10h
+    // (the parent's INT 22h/23h vectors; the INT 23h segment is the parent's PSP), 16h (parent),
+    // 2Ch (environment copy, which holds the variables, a count word 1 and the program path).
+    RunResult run(void (*program)(), const std::string& commandTail);
+    // Program path the environment copy carries (default C:\VOK.EXE).
+    void setProgramPath(const std::string& path);
+
+    // --- child programs for EXEC ------------------------------------------------------------
+    // A child is a host function that receives its command tail (the text without length byte
+    // and CR) and gives its return code and termination type. EXEC of an unknown name fails with
+    // DOS error 2.
+    struct ChildResult {
+        uint8_t returnCode = 0;
+        uint8_t terminationType = 0;
+    };
+    void addChildProgram(const std::string& name, std::function<ChildResult(const std::string&)> child);
+
+    // --- what happened ---------------------------------------------------------------------
+    std::string standardOutput;  // DOS output to handle 1 (functions 02h, 09h, 40h)
+    std::string standardError;   // DOS output to handle 2
+    std::vector<Tone> tones;
+
+    // Text screen (video memory at B800:0000, 80 columns, 25 + extra rows).
+    std::string screenRow(int row) const;  // the characters of a row
+    uint8_t screenAttribute(int row, int column) const;
+    uint8_t screenCharacter(int row, int column) const;
+    void setScreenCell(int row, int column, uint8_t character, uint8_t attribute);
+    void setCursor(int row, int column);
+    int cursorRow() const;
+    int cursorColumn() const;
+
+    // Environment variables of the parent / primary block, in order, as "NAME=value".
+    std::vector<std::string> environment() const;
+    std::vector<std::string> primaryEnvironment() const;
+    // Value of a variable of the parent's block (exact name, case-sensitive).
+    std::optional<std::string> variable(const std::string& name) const;
+
+    // Raw memory of the image.
+    uint8_t& byteAt(uint16_t segment, uint16_t offset);
+    uint16_t wordAt(uint16_t segment, uint16_t offset) const;
+    void setWordAt(uint16_t segment, uint16_t offset, uint16_t value);
+
+    // --- used by the platform functions of the running program ------------------------------
+    void serviceInterrupt(uint8_t number, platform::Registers& regs, void* buffer);
+    void exec(const char* name, platform::ExecParameterBlock& block, platform::Registers& regs);
+    uint8_t programPeek(uint16_t segment, uint16_t offset);
+    void programPoke(uint16_t segment, uint16_t offset, uint8_t value);
+    uint8_t portIn(uint16_t port);
+    void portOut(uint16_t port, uint8_t value);
+    [[noreturn]] void terminate(uint8_t exitCode, bool plain);
+
+private:
+    struct State;
+    State* state_;
+};
+
+// The machine whose program is running (set by Machine::run).
+Machine& currentMachine();
+
+}  // namespace sim

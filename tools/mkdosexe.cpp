@@ -1,0 +1,110 @@
+// Turns a linked tiny-model ELF image (origin 100h) into a DOS program:
+//   mkdosexe exe INPUT.elf OUTPUT.EXE   MZ header with CS = SS = the PSP, IP = 100h, SP at the
+//                                       top of the image's memory, and an allocation of the
+//                                       image plus at most 256 paragraphs
+//   mkdosexe com INPUT.elf OUTPUT.COM   the flat image
+#include <elf.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t origin = 0x100;
+constexpr uint32_t maxExtraParagraphs = 256;
+constexpr uint32_t minExtraParagraphs = 33;
+
+bool fail(const std::string& message) {
+    std::cerr << "mkdosexe: " << message << "\n";
+    return false;
+}
+
+struct Image {
+    std::vector<uint8_t> bytes;  // the file contents from offset 100h
+    uint32_t memoryEnd = origin;  // first offset past bss and stack
+};
+
+bool readImage(const std::vector<uint8_t>& elf, Image& image) {
+    if (elf.size() < sizeof(Elf32_Ehdr) || std::memcmp(elf.data(), ELFMAG, SELFMAG) != 0 ||
+        elf[EI_CLASS] != ELFCLASS32)
+        return fail("not a 32-bit ELF file");
+    Elf32_Ehdr header;
+    std::memcpy(&header, elf.data(), sizeof header);
+    for (unsigned i = 0; i < header.e_shnum; ++i) {
+        Elf32_Shdr section;
+        size_t at = header.e_shoff + size_t(i) * header.e_shentsize;
+        if (at + sizeof section > elf.size()) return fail("truncated section table");
+        std::memcpy(&section, elf.data() + at, sizeof section);
+        if (!(section.sh_flags & SHF_ALLOC) || section.sh_size == 0) continue;
+        if (section.sh_addr < origin) return fail("section below 100h");
+        uint32_t end = section.sh_addr + section.sh_size;
+        if (end > 0xFFFE) return fail("image does not fit one segment");
+        if (end > image.memoryEnd) image.memoryEnd = end;
+        if (section.sh_type == SHT_NOBITS) continue;
+        if (section.sh_offset + section.sh_size > elf.size()) return fail("truncated section");
+        if (image.bytes.size() < end - origin) image.bytes.resize(end - origin);
+        std::memcpy(image.bytes.data() + (section.sh_addr - origin), elf.data() + section.sh_offset,
+                    section.sh_size);
+    }
+    if (image.bytes.empty()) return fail("empty image");
+    return true;
+}
+
+void putWord(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+    out[at] = uint8_t(value);
+    out[at + 1] = uint8_t(value >> 8);
+}
+
+bool makeExe(const Image& image, std::vector<uint8_t>& out) {
+    constexpr uint32_t headerSize = 32;
+    uint32_t fileSize = headerSize + uint32_t(image.bytes.size());
+    uint32_t imageEnd = origin + uint32_t(image.bytes.size());
+    uint32_t extra = (image.memoryEnd - imageEnd + 15) / 16;
+    if (extra < minExtraParagraphs) extra = minExtraParagraphs;
+    if (extra > maxExtraParagraphs) return fail("bss and stack exceed 256 paragraphs");
+    uint32_t stackTop = image.memoryEnd & ~1u;
+    out.assign(headerSize, 0);
+    out[0] = 'M';
+    out[1] = 'Z';
+    putWord(out, 2, fileSize % 512);
+    putWord(out, 4, (fileSize + 511) / 512);
+    putWord(out, 6, 0);                  // relocations
+    putWord(out, 8, headerSize / 16);    // header paragraphs
+    putWord(out, 10, extra);             // minimum allocation
+    putWord(out, 12, maxExtraParagraphs);  // maximum allocation
+    putWord(out, 14, 0xFFF0);            // SS: the PSP
+    putWord(out, 16, stackTop);          // SP
+    putWord(out, 20, origin);            // IP
+    putWord(out, 22, 0xFFF0);            // CS: the PSP
+    putWord(out, 24, headerSize);        // relocation table offset
+    out.insert(out.end(), image.bytes.begin(), image.bytes.end());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4 || (std::string(argv[1]) != "exe" && std::string(argv[1]) != "com")) {
+        std::cerr << "usage: mkdosexe exe|com INPUT.elf OUTPUT\n";
+        return 2;
+    }
+    std::ifstream in(argv[2], std::ios::binary);
+    std::vector<uint8_t> elf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image image;
+    if (!readImage(elf, image)) return 1;
+    std::vector<uint8_t> out;
+    if (std::string(argv[1]) == "exe") {
+        if (!makeExe(image, out)) return 1;
+    } else {
+        out = image.bytes;
+    }
+    std::ofstream file(argv[3], std::ios::binary);
+    file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+    return file ? 0 : 1;
+}
