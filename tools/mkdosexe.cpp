@@ -26,7 +26,7 @@ bool fail(const std::string& message) {
 }
 
 struct Image {
-    std::vector<uint8_t> bytes;  // the file contents from offset 100h
+    std::vector<uint8_t> bytes;   // the file contents from offset 100h
     uint32_t memoryEnd = origin;  // first offset past bss and stack
 };
 
@@ -74,15 +74,15 @@ bool makeExe(const Image& image, std::vector<uint8_t>& out) {
     out[1] = 'Z';
     putWord(out, 2, fileSize % 512);
     putWord(out, 4, (fileSize + 511) / 512);
-    putWord(out, 6, 0);                  // relocations
-    putWord(out, 8, headerSize / 16);    // header paragraphs
-    putWord(out, 10, extra);             // minimum allocation
+    putWord(out, 6, 0);                    // relocations
+    putWord(out, 8, headerSize / 16);      // header paragraphs
+    putWord(out, 10, extra);               // minimum allocation
     putWord(out, 12, maxExtraParagraphs);  // maximum allocation
-    putWord(out, 14, 0xFFF0);            // SS: the PSP
-    putWord(out, 16, stackTop);          // SP
-    putWord(out, 20, origin);            // IP
-    putWord(out, 22, 0xFFF0);            // CS: the PSP
-    putWord(out, 24, headerSize);        // relocation table offset
+    putWord(out, 14, 0xFFF0);              // SS: the PSP
+    putWord(out, 16, stackTop);            // SP
+    putWord(out, 20, origin);              // IP
+    putWord(out, 22, 0xFFF0);              // CS: the PSP
+    putWord(out, 24, headerSize);          // relocation table offset
     out.insert(out.end(), image.bytes.begin(), image.bytes.end());
     return true;
 }

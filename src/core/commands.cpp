@@ -6,32 +6,32 @@
 namespace vok {
 
 const CommandEntry commandTable[commandCount] = {
-    {'B', nullptr},            // blank screen, break flag
-    {'C', nullptr},            // get character
-    {'S', nullptr},            // get string
-    {'I', nullptr},            // key waiting
-    {'V', nullptr},            // video mode and border
-    {'D', nullptr},            // DOS and DESQview version
-    {'M', nullptr},            // memory free
-    {'E', environmentCommand}, // environment left
-    {'K', nullptr},            // disk free space
-    {'F', nullptr},            // file size, date, full path
-    {'P', nullptr},            // printer
-    {'4', nullptr},            // 4DOS version, Windows
-    {'7', nullptr},            // coprocessor and CPU
-    {'A', nullptr},            // ANSI.SYS and PC model
-    {'Y', nullptr},            // current directory and drive
-    {'N', nullptr},            // answer yes or no
-    {'Q', nullptr},            // disk capacity
-    {'L', nullptr},            // volume label
-    {'W', nullptr},            // warm or cold boot
-    {'H', nullptr},            // date and time
-    {'Z', nullptr},            // put string, standard input
-    {'U', nullptr},            // keyboard buffer, lock keys
-    {'R', arithmeticCommand},  // arithmetic
-    {'#', nullptr},            // in string
-    {'X', nullptr},            // exec
-    {'T', nullptr},            // moving text
+    {'B', nullptr},             // blank screen, break flag
+    {'C', nullptr},             // get character
+    {'S', nullptr},             // get string
+    {'I', nullptr},             // key waiting
+    {'V', nullptr},             // video mode and border
+    {'D', nullptr},             // DOS and DESQview version
+    {'M', nullptr},             // memory free
+    {'E', environmentCommand},  // environment left
+    {'K', nullptr},             // disk free space
+    {'F', nullptr},             // file size, date, full path
+    {'P', nullptr},             // printer
+    {'4', nullptr},             // 4DOS version, Windows
+    {'7', nullptr},             // coprocessor and CPU
+    {'A', nullptr},             // ANSI.SYS and PC model
+    {'Y', nullptr},             // current directory and drive
+    {'N', nullptr},             // answer yes or no
+    {'Q', nullptr},             // disk capacity
+    {'L', nullptr},             // volume label
+    {'W', nullptr},             // warm or cold boot
+    {'H', nullptr},             // date and time
+    {'Z', nullptr},             // put string, standard input
+    {'U', nullptr},             // keyboard buffer, lock keys
+    {'R', arithmeticCommand},   // arithmetic
+    {'#', nullptr},             // in string
+    {'X', nullptr},             // exec
+    {'T', nullptr},             // moving text
 };
 
 CommandHandler findHandler(uint8_t letter) {

@@ -2,9 +2,9 @@
 
 #include "core/context.h"
 #include "core/output.h"
+#include "core/parser.h"
 #include "core/result.h"
 #include "core/run.h"
-#include "core/parser.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -63,7 +63,8 @@ void findEndOfList(EnvironmentBlock& block) {
             block.end = at;
             return;
         }
-        while (at < block.size && peekByte(block.segment, at) != 0) ++at;
+        while (at < block.size && peekByte(block.segment, at) != 0)
+            ++at;
         ++at;
     }
     outOfEnvironmentExit();
@@ -90,7 +91,8 @@ void removeTargetVariable(EnvironmentBlock& block) {
     VariableLocation target = findVariable(block, context.varName, context.varNameLength);
     if (!target.found) return;
     uint16_t next = target.value;
-    while (peekByte(block.segment, next) != 0) ++next;
+    while (peekByte(block.segment, next) != 0)
+        ++next;
     ++next;
     uint16_t to = target.name;
     for (uint16_t from = next; from <= block.end; ++from, ++to)
@@ -101,8 +103,9 @@ void removeTargetVariable(EnvironmentBlock& block) {
 }  // namespace
 
 bool locateEnvironment(EnvironmentBlock& block) {
-    bool found = context.hasLocal(localFlag::m) ? primaryEnvironment(block)
-                                                : environmentOf(peekWord(platform::ownSegment(), 0x10), block);
+    bool found = context.hasLocal(localFlag::m)
+                     ? primaryEnvironment(block)
+                     : environmentOf(peekWord(platform::ownSegment(), 0x10), block);
     if (!found) return false;
     findEndOfList(block);
     return true;
@@ -124,7 +127,8 @@ PatternMatch findPattern(uint8_t firstByte, const uint8_t* rest, uint16_t restLe
 // A zero byte followed by the name, over the list, as if a zero stood in front of the list.
 VariableLocation findVariable(const EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength) {
     if (block.end == 0) return {false, 0, 0};
-    if (nameLength <= block.end && matchesAt(block.segment, 0, name, nameLength)) return {true, 0, nameLength};
+    if (nameLength <= block.end && matchesAt(block.segment, 0, name, nameLength))
+        return {true, 0, nameLength};
     PatternMatch match = findPattern(0, name, nameLength, block.segment, 0, block.end, block.end, false);
     if (!match.found) return {false, 0, 0};
     return {true, match.afterHit, match.afterRest};
@@ -142,8 +146,10 @@ bool storeResultVariable(StoreMode mode) {
             result.text[result.start + i] = applyCase(result.text[result.start + i]);
     }
     uint16_t at = block.end;
-    for (uint8_t i = 0; i < context.varNameLength; ++i) pokeByte(block.segment, at++, context.varName[i]);
-    for (uint8_t i = 0; i < result.length; ++i) pokeByte(block.segment, at++, result.text[result.start + i]);
+    for (uint8_t i = 0; i < context.varNameLength; ++i)
+        pokeByte(block.segment, at++, context.varName[i]);
+    for (uint8_t i = 0; i < result.length; ++i)
+        pokeByte(block.segment, at++, result.text[result.start + i]);
     pokeByte(block.segment, at++, 0);
     pokeByte(block.segment, at, 0);
     if (context.traceEnabled) writeTraceLine(environmentLabel, sizeof environmentLabel - 1);
@@ -157,6 +163,9 @@ int16_t incrementResultVariable() {
     if (!counter.found) return -1;
     uint8_t code = peekByte(block.segment, counter.value);
     if (code == 0) return -1;  // an empty value has no character to raise
+    // FFh wraps to 0, which written in place would end the list early: report the wrap and
+    // leave the byte for the caller to store anew.
+    if (code == 0xFF) return 0;
     code = static_cast<uint8_t>(code + 1);
     pokeByte(block.segment, counter.value, code);
     return code;
@@ -173,7 +182,8 @@ uint8_t environmentCommand() {
     if (locateEnvironment(block)) {
         checkTrace(block);
         removeTargetVariable(block);
-        number = context.hasLocal(localFlag::x) ? block.size : static_cast<uint16_t>(block.size - block.end - 1);
+        number =
+            context.hasLocal(localFlag::x) ? block.size : static_cast<uint16_t>(block.size - block.end - 1);
     }
     setResultNumber(number);
     return capExitCode(number);

@@ -26,9 +26,8 @@ struct PatternMatch {
 
 // Scans the count bytes from start (forward, or backward from the last of them) in the
 // given segment for firstByte followed by rest; a match must end at or before textEnd.
-PatternMatch findPattern(uint8_t firstByte, const uint8_t* rest, uint16_t restLength,
-                         uint16_t segment, uint16_t start, uint16_t count, uint16_t textEnd,
-                         bool backward);
+PatternMatch findPattern(uint8_t firstByte, const uint8_t* rest, uint16_t restLength, uint16_t segment,
+                         uint16_t start, uint16_t count, uint16_t textEnd, bool backward);
 
 struct VariableLocation {
     bool found;
@@ -45,8 +44,8 @@ enum class StoreMode { normal, withoutTraceCheck };
 // room (the old value is gone then) or no block.
 bool storeResultVariable(StoreMode mode);
 
-// Raises the first character of varName's value in place; gives its new code, or -1 when
-// the variable is absent (or has an empty value).
+// Raises the first character of varName's value in place; gives its new code (0 for FFh,
+// which is left as it is), or -1 when the variable is absent or has an empty value.
 int16_t incrementResultVariable();
 
 [[noreturn]] void outOfEnvironmentExit();

@@ -192,7 +192,8 @@ ParsedNumber parseNumber(uint16_t at) {
             value = static_cast<uint16_t>(value * 16 + digit);
         return {value, at};
     }
-    for (; isDecimalDigit(tailAt(at)); ++at) value = static_cast<uint16_t>(value * 10 + (tailAt(at) - '0'));
+    for (; isDecimalDigit(tailAt(at)); ++at)
+        value = static_cast<uint16_t>(value * 10 + (tailAt(at) - '0'));
     return {value, at};
 }
 
@@ -204,7 +205,8 @@ uint16_t plainArgNumber() {
 void parseCommandTail(uint16_t start) {
     position = start;
     for (;;) {
-        while (isBlankOrTab(tailAt(position))) ++position;
+        while (isBlankOrTab(tailAt(position)))
+            ++position;
         if (tailAt(position) != doubleQuote || !parseDoubleQuoted()) break;
     }
     uint8_t c = tailAt(position);
@@ -213,7 +215,8 @@ void parseCommandTail(uint16_t start) {
         parseSingleQuoted();
     } else {
         uint16_t begin = position;
-        while (!endsPlainArgument(tailAt(position))) ++position;
+        while (!endsPlainArgument(tailAt(position)))
+            ++position;
         context.plainArg = {true, static_cast<uint8_t>(begin), static_cast<uint16_t>(position - begin)};
     }
     while (tailAt(position) != slash) {

@@ -22,7 +22,8 @@ void appendHex(uint32_t value) {
         digits[count++] = static_cast<uint8_t>(digit < 10 ? '0' + digit : 'A' + digit - 10);
         value >>= 4;
     } while (value != 0);
-    while (count > 0 && result.length < textCapacity) result.text[result.length++] = digits[--count];
+    while (count > 0 && result.length < textCapacity)
+        result.text[result.length++] = digits[--count];
 }
 
 uint8_t capFull(uint32_t value) {
@@ -51,7 +52,8 @@ uint32_t setResultNumber(uint32_t value) {
             digits[count++] = static_cast<uint8_t>('0' + rest % 10);
             rest /= 10;
         } while (rest != 0);
-        while (count > 0) result.text[result.length++] = digits[--count];
+        while (count > 0)
+            result.text[result.length++] = digits[--count];
     }
     return value;
 }

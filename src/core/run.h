@@ -10,7 +10,7 @@ struct Message {
     uint8_t length;
 };
 
-extern const Message invalidCommandMessage;     // "Invalid command" BEL CR LF
+extern const Message invalidCommandMessage;    // "Invalid command" BEL CR LF
 extern const Message outOfEnvironmentMessage;  // "Out of environment space" BEL CR LF
 
 void writeMessage(const Message& message);  // on standard error

@@ -11,7 +11,7 @@ namespace {
 constexpr uint16_t speakerPort = 0x61;
 constexpr uint16_t timerControlPort = 0x43;
 constexpr uint16_t timerChannel2Port = 0x42;
-constexpr uint8_t speakerBits = 0x03;        // gate and data
+constexpr uint8_t speakerBits = 0x03;         // gate and data
 constexpr uint8_t channel2SquareWave = 0xB6;  // channel 2, low then high byte, mode 3
 constexpr uint16_t baseDivisor = 676;
 constexpr uint8_t toneTicks = 6;

@@ -26,7 +26,8 @@ constexpr char bannerText[] = "\rVOK Version 2.7 - the batch file's helper for D
 
 constexpr uint16_t checksum(const char* text) {
     uint16_t sum = 0;
-    for (; *text != '\0'; ++text) sum = static_cast<uint16_t>(((sum << 3) | (sum >> 13)) + uint8_t(*text));
+    for (; *text != '\0'; ++text)
+        sum = static_cast<uint16_t>(((sum << 3) | (sum >> 13)) + uint8_t(*text));
     return sum;
 }
 
@@ -144,7 +145,9 @@ extern "C" void vokMain() {
     context.varName = defaultVarName;
     context.varNameLength = sizeof defaultVarName;
     if (isDos1()) {
-        writeMessage(invalidCommandMessage);
+        // DOS 1 has no handles: the message goes to the console.
+        for (uint8_t i = 0; i < invalidCommandMessage.length; ++i)
+            writeCharacter(static_cast<uint8_t>(invalidCommandMessage.text[i]));
         platform::terminatePlain();
     }
     const uint8_t* fcbName = platform::ownPsp() + 0x5D;

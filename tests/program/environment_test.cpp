@@ -1,1 +1,249 @@
+// Storing the result in the command processor's environment, the trace, and E.
+#include <gtest/gtest.h>
 
+#include "vok_run.h"
+
+namespace {
+
+using test::Pc;
+
+TEST(Environment, ReplacesTheVariableWhereverItStands) {
+    for (const std::vector<std::string>& before : {std::vector<std::string>{"VOK=old", "A=1", "v$$=0"},
+                                                   {"A=1", "VOK=old", "v$$=0"},
+                                                   {"A=1", "v$$=0", "VOK=old"}}) {
+        Pc pc;
+        pc.setEnvironment(before);
+        EXPECT_EQ(pc.vok("R 5").exitCode, 5);
+        EXPECT_EQ(pc.environment(), (std::vector<std::string>{"A=1", "v$$=1", "VOK=5"}));
+    }
+}
+
+TEST(Environment, NamesCompareExactly) {
+    Pc pc;
+    pc.setEnvironment({"v$$=0", "VOKX=1", "vok=2", "XVOK=3"});
+    pc.vok("R 5");
+    EXPECT_EQ(pc.environment(), (std::vector<std::string>{"v$$=1", "VOKX=1", "vok=2", "XVOK=3", "VOK=5"}));
+}
+
+TEST(Environment, TargetNameSwitch) {
+    Pc pc;
+    pc.setEnvironment({"v$$=0", "VOK=old"});
+    pc.vok("R 5 /Vresult");
+    EXPECT_EQ(pc.variable("RESULT"), "5");
+    EXPECT_EQ(pc.variable("VOK"), "old");
+    pc.vok("R 6 /V&Mixed");
+    EXPECT_EQ(pc.variable("Mixed"), "6");
+    sim::RunResult r = pc.vok("R 7 /V-");
+    EXPECT_EQ(r.exitCode, 7);
+    EXPECT_EQ(pc.environment(), (std::vector<std::string>{"v$$=3", "VOK=old", "RESULT=5", "Mixed=6"}));
+}
+
+TEST(Environment, CaseSwitchesOnTheStoredValue) {
+    Pc pc;
+    pc.setEnvironment({"v$$=0", "MIXED=a b",
+                       "UPPER=A\xFF"
+                       "B"});
+    // Z is not there yet; R /A makes one character, and /U or /L act on it as on any text.
+    pc.vok("R 97 /A /U");
+    EXPECT_EQ(pc.variable("VOK"), "A");
+    pc.vok("R 32 /A /U");
+    EXPECT_EQ(pc.variable("VOK"), "\xFF");
+    pc.vok("R 255 /A /L");
+    EXPECT_EQ(pc.variable("VOK"), " ");
+    pc.vok("R 65 /A /L");
+    EXPECT_EQ(pc.variable("VOK"), "a");
+}
+
+// Room for name, value and two zeros is not enough: one byte stays in hand.
+TEST(Environment, ExactRoomFails) {
+    // In a 32-byte block, "v$$=0" and "F=" with 15 x end the list at 24: VOK=10 and its two
+    // zeros would fill bytes 24 to 31 exactly.
+    for (int spare : {0, 1}) {
+        Pc pc;
+        pc.setEnvironment({"v$$=0", "F=" + std::string(15 - spare, 'x')}, 32);
+        sim::RunResult r = pc.vok("R 10");
+        if (spare == 0) {
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(pc.standardError, test::outOfEnvironment);
+            EXPECT_EQ(pc.variable("VOK"), std::nullopt);
+        } else {
+            EXPECT_EQ(r.exitCode, 10);
+            EXPECT_EQ(pc.variable("VOK"), "10");
+        }
+    }
+}
+
+TEST(Environment, LongNameAndValueAreCheckedInFull) {
+    // A 20-character name with a 250-character value would wrap an 8-bit sum.
+    Pc pc;
+    pc.setEnvironment({"v$$=0"}, 272);
+    sim::RunResult r = pc.vok("R 5 /V" + std::string(20, 'N'));
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_EQ(pc.variable(std::string(20, 'N')), "5");
+}
+
+TEST(Environment, FullEnvironmentRemovesTheOldValue) {
+    Pc pc;
+    pc.setEnvironment({"v$$=0", "VOK=1", "F=" + std::string(14, 'x')}, 32);
+    sim::RunResult r = pc.vok("R 12345");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(pc.standardError, test::outOfEnvironment);
+    EXPECT_EQ(pc.environment(), (std::vector<std::string>{"v$$=1", "F=" + std::string(14, 'x')}));
+}
+
+TEST(Environment, BlockWithoutEndMarker) {
+    Pc pc;
+    std::vector<uint8_t> bytes(32, 'x');
+    bytes[1] = '=';
+    pc.setParentEnvironmentBytes(bytes, 32);
+    sim::RunResult r = pc.vok("R 5");
+    EXPECT_TRUE(r.terminated);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(pc.standardError, test::outOfEnvironment);
+    EXPECT_EQ(pc.standardOutput, "");
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(pc.byteAt(pc.parentEnvironmentSegment(), i), bytes[i]);
+}
+
+TEST(Environment, NothingIsWrittenWithoutACommandProcessor) {
+    Pc pc;
+    pc.byteAt(pc.parentEnvironmentSegment() - 1, 0) = 'X';  // no memory control block there
+    sim::RunResult r = pc.vok("R 5");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(pc.standardError, test::outOfEnvironment);
+    EXPECT_EQ(pc.standardOutput, test::banner);  // no counter can be read either
+}
+
+TEST(Trace, ShowsStoredTextAndExitCode) {
+    struct Case {
+        const char* traceValue;
+        bool on;
+    };
+    const Case cases[] = {{"ON", true},  {"on", true}, {"On", true},
+                          {"ONX", true}, {"O", false}, {"OFF", false}};
+    for (const Case& c : cases) {
+        Pc pc;
+        pc.setEnvironment({"v$$=0", std::string("VOK?=") + c.traceValue});
+        pc.vok("R 5");
+        EXPECT_EQ(pc.standardError, c.on ? "\rEnvironment: 5\r\n\rErrorLevel: 5\r\n" : "") << c.traceValue;
+    }
+    Pc lower;
+    lower.setEnvironment({"v$$=0", "vok?=ON"});
+    lower.vok("R 5");
+    EXPECT_EQ(lower.standardError, "");
+}
+
+TEST(Trace, HexResultAndDecimalExitCode) {
+    Pc pc;
+    pc.setEnvironment({"v$$=0", "VOK?=ON"});
+    pc.vok("R 255 /H");
+    EXPECT_EQ(pc.standardError, "\rEnvironment: FF\r\n\rErrorLevel: 255\r\n");
+}
+
+TEST(Trace, NoVariableMeansNoTraceExceptForE) {
+    Pc pc;
+    pc.setEnvironment({"v$$=0", "VOK?=ON"});
+    pc.vok("R 5 /V-");
+    EXPECT_EQ(pc.standardError, "");
+    sim::RunResult r = pc.vok("E /V-");
+    EXPECT_EQ(pc.standardError, "\rErrorLevel: " + std::to_string(r.exitCode) + "\r\n");
+}
+
+TEST(Trace, OutOfEnvironmentShowsTheExitCode) {
+    Pc pc;
+    pc.setEnvironment({"v$$=0", "VOK?=ON", "F=" + std::string(10, 'x')}, 32);
+    pc.vok("R 12345");
+    EXPECT_EQ(pc.standardError, test::outOfEnvironment + "\rErrorLevel: 0\r\n");
+}
+
+uint16_t freeRoom(const std::vector<std::string>& variables, uint16_t size) {
+    size_t end = 0;
+    for (const std::string& v : variables)
+        end += v.size() + 1;
+    return static_cast<uint16_t>(size - end - 1);
+}
+
+TEST(EnvironmentCommand, FreeRoomAndSize) {
+    const std::vector<std::string> before = {"COMSPEC=C:\\COMMAND.COM", "v$$=0", "PATH=C:\\DOS"};
+    {
+        Pc pc;
+        pc.setEnvironment(before, 1024);
+        sim::RunResult r = pc.vok("E");
+        std::vector<std::string> counted = before;
+        uint16_t room = freeRoom(counted, 1024);
+        EXPECT_EQ(pc.variable("VOK"), std::to_string(room));
+        EXPECT_EQ(r.exitCode, 255);
+        EXPECT_EQ(pc.standardError, "");
+    }
+    {
+        Pc pc;
+        std::vector<std::string> withOld = before;
+        withOld.push_back("VOK=12345");
+        pc.setEnvironment(withOld, 1024);
+        sim::RunResult r = pc.vok("EE");
+        uint16_t room = freeRoom(before, 1024);  // the old value is removed first
+        EXPECT_EQ(pc.variable("VOK"), std::to_string(room));
+        EXPECT_EQ(r.exitCode, room / 10);
+    }
+    {
+        Pc pc;
+        pc.setEnvironment(before, 1024);
+        pc.vok("E /X /W7");
+        EXPECT_EQ(pc.variable("VOK"), "1024");
+        sim::RunResult r = pc.vok("EE /X /H");
+        EXPECT_EQ(pc.variable("VOK"), "400");
+        EXPECT_EQ(r.exitCode, 102);
+    }
+    {
+        Pc small;
+        small.setEnvironment({"v$$=0"}, 48);
+        EXPECT_EQ(small.vok("E").exitCode, 48 - 6 - 1);
+    }
+}
+
+TEST(EnvironmentCommand, FullEnvironmentIsSilent) {
+    Pc pc;
+    pc.setEnvironment({"v$$=0", "F=" + std::string(17, 'x')}, 32);
+    sim::RunResult r = pc.vok("E");
+    EXPECT_EQ(r.exitCode, 32 - 6 - 20 - 1);
+    EXPECT_EQ(pc.standardError, "");
+    EXPECT_EQ(pc.variable("VOK"), std::nullopt);
+}
+
+TEST(MasterEnvironment, SecondaryShellAndPrimary) {
+    Pc pc;
+    pc.setPrimaryEnvironment({"COMSPEC=C:\\COMMAND.COM", "PRIMARY=1", "VOK?=ON"});
+    pc.useSecondaryShell({"v$$=0", "SECONDARY=1"});
+    pc.vok("R 7 /M");
+    EXPECT_EQ(pc.primaryEnvironment(),
+              (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "PRIMARY=1", "VOK?=ON", "VOK=7"}));
+    EXPECT_EQ(pc.environment(), (std::vector<std::string>{"v$$=1", "SECONDARY=1"}));
+    EXPECT_EQ(pc.standardError, "\rEnvironment: 7\r\n\rErrorLevel: 7\r\n");  // the primary's trace
+    pc.vok("R 8");
+    EXPECT_EQ(pc.variable("VOK"), "8");
+    EXPECT_EQ(pc.standardError, "");
+}
+
+TEST(MasterEnvironment, ParentChainWhenTheShellDoesNotOwnInt2E) {
+    for (bool secondary : {false, true}) {
+        Pc pc;
+        pc.setInt2EOwnedByPrimary(false);
+        pc.setPrimaryEnvironment({"v$$=0", "PRIMARY=1"});
+        if (secondary) pc.useSecondaryShell({"v$$=0", "SECONDARY=1"});
+        pc.vok("R 7 /M");
+        EXPECT_EQ(pc.primaryEnvironment().back(), "VOK=7") << secondary;
+    }
+}
+
+TEST(MasterEnvironment, BrokenParentChainStoresNothing) {
+    Pc pc;
+    pc.setInt2EOwnedByPrimary(false);
+    pc.useSecondaryShell({"v$$=0"});
+    pc.byteAt(sim::secondaryPspSegment, 0x16) = 0x00;  // a parent that is no PSP
+    pc.byteAt(sim::secondaryPspSegment, 0x17) = 0x90;
+    sim::RunResult r = pc.vok("R 7 /M");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(pc.standardError, test::outOfEnvironment);
+}
+
+}  // namespace

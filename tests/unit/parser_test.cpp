@@ -1,1 +1,249 @@
+// The command-line parser, run over command tails in a simulated PSP.
+#include "core/parser.h"
 
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/context.h"
+#include "platform/sim/machine.h"
+
+namespace {
+
+using vok::CommandContext;
+
+struct Parsed {
+    CommandContext context;
+    std::string tail;  // the command tail after parsing (/V writes into it)
+    std::string quoted() const { return tail.substr(context.quotedArg.start, context.quotedArg.length); }
+    std::string plain() const { return tail.substr(context.plainArg.start, context.plainArg.length); }
+    std::string varName() const {
+        auto* base = reinterpret_cast<const char*>(context.varName);
+        return std::string(base, context.varNameLength);
+    }
+};
+
+uint8_t letterIn;
+uint16_t startIn;
+Parsed parsedOut;
+
+void parseProgram() {
+    vok::context = CommandContext{};
+    static const uint8_t defaultName[] = {'V', 'O', 'K', '='};
+    vok::context.varName = defaultName;
+    vok::context.varNameLength = 4;
+    vok::context.commandLetter = letterIn;
+    vok::parseCommandTail(startIn);
+    parsedOut.context = vok::context;
+    parsedOut.tail.assign(reinterpret_cast<const char*>(vok::commandTail()), vok::commandTailCapacity);
+    if (vok::context.varName != defaultName)
+        parsedOut.context.varName = reinterpret_cast<const uint8_t*>(parsedOut.tail.data()) +
+                                    (vok::context.varName - vok::commandTail());
+}
+
+// Parses " <letter><rest>" from position 2, as a one-letter command word gives it.
+Parsed parse(char letter, const std::string& rest, sim::Machine* machine = nullptr) {
+    sim::Machine local;
+    sim::Machine& m = machine ? *machine : local;
+    letterIn = static_cast<uint8_t>(letter);
+    startIn = 2;
+    m.run(parseProgram, std::string(" ") + letter + rest);
+    return parsedOut;
+}
+
+std::string varNameOf(char letter, const std::string& rest) {
+    parse(letter, rest);
+    return parsedOut.varName();
+}
+
+TEST(Parser, QuotedPlainAndSwitches) {
+    Parsed p = parse('C', " \"Choose: \" ynq /U");
+    EXPECT_TRUE(p.context.quotedArg.present);
+    EXPECT_EQ(p.quoted(), "Choose: ");
+    EXPECT_EQ(p.plain(), "ynq");
+    EXPECT_TRUE(p.context.hasOutput(vok::outputFlag::upperCase));
+}
+
+TEST(Parser, QuotedAfterThePlainArgumentIsIgnored) {
+    Parsed p = parse('C', " ynq \"text\"");
+    EXPECT_FALSE(p.context.quotedArg.present);
+    EXPECT_EQ(p.plain(), "ynq");
+}
+
+TEST(Parser, LastQuotedStringWins) {
+    Parsed p = parse('S', " \"a\" \"b\"");
+    EXPECT_EQ(p.quoted(), "b");
+}
+
+TEST(Parser, EmptyQuotedString) {
+    Parsed p = parse('Z', " \"\" 3");
+    EXPECT_TRUE(p.context.quotedArg.present);
+    EXPECT_EQ(p.context.quotedArg.length, 0);
+    EXPECT_EQ(p.plain(), "3");
+}
+
+// An unclosed double quote starts the plain argument, quote included, up to the next
+// separator; nothing is read past the CR.
+TEST(Parser, UnclosedDoubleQuoteBecomesThePlainArgument) {
+    Parsed p = parse('Z', " \"abc def/U");
+    EXPECT_FALSE(p.context.quotedArg.present);
+    EXPECT_EQ(p.plain(), "\"abc");
+    EXPECT_TRUE(p.context.hasOutput(vok::outputFlag::upperCase));
+    Parsed q = parse('Z', " \"abc");
+    EXPECT_EQ(q.plain(), "\"abc");
+}
+
+TEST(Parser, SingleQuotedArgumentKeepsDoubledQuotes) {
+    Parsed p = parse('Z', " 'It''s' /U");
+    EXPECT_EQ(p.plain(), "It''s");
+    EXPECT_TRUE(p.context.hasOutput(vok::outputFlag::upperCase));
+    Parsed q = parse('Z', " 'a b/c");  // no closing quote: runs to the CR
+    EXPECT_EQ(q.plain(), "a b/c");
+}
+
+TEST(Parser, ExecWordsInsideSingleQuotes) {
+    Parsed p = parse('X', " \"C:\\P.EXE\" 'A: /S'");
+    EXPECT_EQ(p.plain(), "A: /S");
+    EXPECT_EQ(p.tail[p.context.argsWord1], 'A');
+    EXPECT_EQ(p.tail[p.context.argsWord2], '/');
+    Parsed other = parse('Z', " 'A: /S'");
+    EXPECT_EQ(other.context.argsWord1, vok::noPosition);
+}
+
+TEST(Parser, PlainArgumentStartingWithSlashIsEmpty) {
+    Parsed p = parse('C', " /U");
+    EXPECT_TRUE(p.context.plainArg.present);
+    EXPECT_EQ(p.context.plainArg.length, 0);
+    Parsed none = parse('C', "   ");
+    EXPECT_FALSE(none.context.plainArg.present);
+}
+
+TEST(Parser, TextBeforeTheFirstSlashIsSkipped) {
+    Parsed p = parse('R', " 5 junk \"q\" /W3");
+    EXPECT_EQ(p.plain(), "5");
+    EXPECT_FALSE(p.context.quotedArg.present);
+    EXPECT_EQ(p.context.waitValue, 3);
+}
+
+struct TrimCase {
+    const char* switches;
+    uint8_t flags;
+};
+
+TEST(Parser, TrimSwitches) {
+    constexpr uint8_t l = vok::outputFlag::trimLeading, r = vok::outputFlag::trimTrailing;
+    const TrimCase cases[] = {{"/T", l | r}, {"/TB", l | r}, {"/Tb", l | r}, {"/TL", l}, {"/Tl", l},
+                              {"/T-", l},    {"/TR", r},     {"/T+", r},     {"/Tr", r}};
+    for (const TrimCase& c : cases) {
+        Parsed p = parse('Z', std::string(" ") + c.switches);
+        EXPECT_EQ(p.context.outputFlags, c.flags) << c.switches;
+    }
+    Parsed tu = parse('Z', " /TU");
+    EXPECT_EQ(tu.context.outputFlags, l | r | vok::outputFlag::upperCase);
+}
+
+struct NumberCase {
+    char command;
+    const char* switches;
+    uint16_t wait;
+    uint8_t attribute;
+    uint8_t sound;
+};
+
+TEST(Parser, SwitchNumbers) {
+    const NumberCase cases[] = {
+        {'R', "/A", 0, 0xFF, 1},   {'R', "/A0", 0, 0xFF, 1},  {'R', "/A$1F", 0, 0x1F, 1},
+        {'R', "/A31", 0, 0x1F, 1}, {'R', "/A256", 0, 0, 1},   {'R', "/S", 0, 0, 0},
+        {'R', "/S36", 0, 0, 36},   {'C', "/W", 0xFFFF, 0, 1}, {'S', "/W0", 0xFFFF, 0, 1},
+        {'N', "/W", 0xFFFF, 0, 1}, {'W', "/W", 0xFFFF, 0, 1}, {'R', "/W", 0, 0, 1},
+        {'R', "/W#A", 65, 0, 1},   {'R', "/W$ff", 255, 0, 1}, {'R', "/W65537", 1, 0, 1},
+        {'R', "/W-5", 0, 0, 1},    {'R', "/W#", 13, 0, 1},
+    };
+    for (const NumberCase& c : cases) {
+        Parsed p = parse(c.command, std::string(" ") + c.switches);
+        EXPECT_EQ(p.context.waitValue, c.wait) << c.command << c.switches;
+        EXPECT_EQ(p.context.attributeValue, c.attribute) << c.command << c.switches;
+        EXPECT_EQ(p.context.soundLevel, c.sound) << c.command << c.switches;
+    }
+    Parsed s = parse('R', " /S");
+    EXPECT_TRUE(s.context.hasOutput(vok::outputFlag::soundGiven));
+    Parsed hash = parse('R', " /W#A");  // the A after # is the number, not a switch
+    EXPECT_EQ(hash.context.attributeValue, 0);
+}
+
+TEST(Parser, LettersRunTogetherAndWordsAfterTheFirstSlash) {
+    Parsed p = parse('C', " /NXV-=");
+    EXPECT_TRUE(p.context.hasLocal(vok::localFlag::n));
+    EXPECT_TRUE(p.context.hasLocal(vok::localFlag::x));
+    Parsed hello = parse('C', " /U hello");
+    EXPECT_TRUE(hello.context.hasOutput(vok::outputFlag::hex));
+    EXPECT_TRUE(hello.context.hasOutput(vok::outputFlag::lowerCase));
+    EXPECT_TRUE(hello.context.hasLocal(vok::localFlag::e));
+    EXPECT_TRUE(hello.context.hasLocal(vok::localFlag::x));
+    EXPECT_EQ(hello.context.keyboardFunctionBase, 0x10);
+    Parsed c = parse('C', " /C/K/M/R");
+    EXPECT_FALSE(c.context.hasLocal(vok::localFlag::breakAllowed));
+    EXPECT_TRUE(c.context.hasLocal(vok::localFlag::k));
+    EXPECT_TRUE(c.context.hasLocal(vok::localFlag::m));
+    EXPECT_TRUE(c.context.hasOutput(vok::outputFlag::returnCode));
+    Parsed ul = parse('C', " /UL");
+    EXPECT_TRUE(ul.context.hasOutput(vok::outputFlag::upperCase));
+    EXPECT_TRUE(ul.context.hasOutput(vok::outputFlag::lowerCase));
+}
+
+TEST(Parser, VariableName) {
+    EXPECT_EQ(varNameOf('R', " /Vresult"), "RESULT=");
+    EXPECT_EQ(varNameOf('R', " /V&Mixed"), "Mixed=");
+    EXPECT_EQ(varNameOf('R', " /V"), "VOK=");
+    EXPECT_EQ(varNameOf('R', " /V="), "VOK=");
+    EXPECT_EQ(varNameOf('R', " /V& /U"), "VOK=");
+    EXPECT_EQ(varNameOf('R', " /V-"), "-=");
+    EXPECT_EQ(varNameOf('R', " /Vab=cd"), "AB=");
+    Parsed p = parse('R', " /Vname/U");
+    EXPECT_TRUE(p.context.hasOutput(vok::outputFlag::upperCase));
+    EXPECT_EQ(p.tail.substr(3, 8), "/VNAME=U");  // upper-cased and terminated in place
+    EXPECT_EQ(varNameOf('R', " /V&ab cd"), "ab=");
+}
+
+TEST(Parser, BFlushesTheKeyboardDuringParsing) {
+    sim::Machine m;
+    m.queueText("xyz");
+    parse('C', " /B", &m);
+    EXPECT_EQ(m.keysWaiting(), 0u);
+    sim::Machine untouched;
+    untouched.queueText("xyz");
+    parse('C', " /U", &untouched);
+    EXPECT_EQ(untouched.keysWaiting(), 3u);
+}
+
+TEST(Parser, Numbers) {
+    struct Case {
+        const char* text;
+        uint16_t value;
+    };
+    const Case cases[] = {{"0", 0}, {"65535", 65535}, {"65536", 0}, {"65537", 1}, {"-5", 0},     {"$FF", 255},
+                          {"$", 0}, {"$10000", 0},    {"#A", 65},   {"# ", 32},   {"12abc", 12}, {"abc", 0}};
+    for (const Case& c : cases) {
+        sim::Machine m;
+        static uint16_t number;
+        m.run(
+            +[] {
+                vok::context = CommandContext{};
+                vok::parseCommandTail(2);
+                number = vok::plainArgNumber();
+            },
+            std::string(" R") + " " + c.text);
+        EXPECT_EQ(number, c.value) << c.text;
+    }
+}
+
+TEST(Parser, ToUpperBlank) {
+    EXPECT_EQ(vok::toUpperBlank(' '), 0xFF);
+    EXPECT_EQ(vok::toUpperBlank('a'), 'A');
+    EXPECT_EQ(vok::toUpperBlank('z'), 'Z');
+    EXPECT_EQ(vok::toUpperBlank('A'), 'A');
+    EXPECT_EQ(vok::toUpperBlank(0x84), 0x84);
+    EXPECT_EQ(vok::toUpperBlank('{'), '{');
+}
+
+}  // namespace

@@ -2,8 +2,7 @@
 #include "platform/platform.h"
 
 extern "C" void dosInterrupt(uint32_t number, platform::Registers* regs);
-extern "C" void dosExec(const char* name, platform::ExecParameterBlock* block,
-                        platform::Registers* regs);
+extern "C" void dosExec(const char* name, platform::ExecParameterBlock* block, platform::Registers* regs);
 
 namespace platform {
 

@@ -35,5 +35,4 @@ int memcmp(const void* left, const void* right, size_t count) {
     }
     return 0;
 }
-
 }

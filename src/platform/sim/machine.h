@@ -22,6 +22,12 @@ constexpr uint16_t programEnvSegment = 0x1001;    // the running program's copy 
 constexpr uint16_t programPspSegment = 0x1101;    // the running program
 constexpr uint16_t videoSegment = 0xB800;
 
+// Text screen: 80 columns, 25 rows on screen (40:84h says 24), and rows of video memory below
+// them so that writes past the last row show.
+constexpr int screenColumns = 80;
+constexpr int screenRows = 25;
+constexpr int videoMemoryRows = 50;
+
 // One tone of the speaker: timer channel 2 divisor and the time in ticks (fractional) during
 // which the speaker gate was open with that divisor.
 struct Tone {
@@ -31,12 +37,12 @@ struct Tone {
 };
 
 struct Key {
-    uint16_t code;          // BIOS key word: scan code << 8 | character
+    uint16_t code;           // BIOS key word: scan code << 8 | character
     double arrivalTick = 0;  // the key becomes available once the clock has reached this tick
 };
 
 struct RunResult {
-    bool terminated = false;  // the program ended through INT 21h 4Ch or INT 20h
+    bool terminated = false;      // the program ended through INT 21h 4Ch or INT 20h
     bool plainTerminate = false;  // it was INT 20h
     uint8_t exitCode = 0;
 };
@@ -61,8 +67,7 @@ public:
     // (its own PSP and environment); the primary one stays the parent of that one.
     void useSecondaryShell(const std::vector<std::string>& variables, uint16_t blockSize = 512);
     // The primary environment (the parent's too when there is no secondary shell).
-    void setPrimaryEnvironment(const std::vector<std::string>& variables,
-                               uint16_t blockSize = 512);
+    void setPrimaryEnvironment(const std::vector<std::string>& variables, uint16_t blockSize = 512);
     // Whether the INT 2Eh vector points into the primary command processor's PSP segment
     // (true, as with COMMAND.COM) or elsewhere (a shell that does not own it).
     void setInt2EOwnedByPrimary(bool owned);
@@ -75,7 +80,7 @@ public:
     // Keyboard: keys in order; each becomes available at its arrival tick.
     void queueKeys(const std::vector<Key>& keys);
     void queueText(const std::string& text);  // plain characters, available at once
-    size_t keysWaiting() const;              // keys queued and not yet read or flushed
+    size_t keysWaiting() const;               // keys queued and not yet read or flushed
 
     // Clock: the BIOS tick count (40:6Ch) and how far it moves on each poll (a read of the
     // tick count, INT 1Ah, INT 21h 2Ch, INT 16h status, INT 28h, INT 2Fh 1680h).
@@ -108,9 +113,11 @@ public:
     std::string standardOutput;  // DOS output to handle 1 (functions 02h, 09h, 40h)
     std::string standardError;   // DOS output to handle 2
     std::vector<Tone> tones;
+    // The speaker gate is open (port 61h bits 0 and 1): a tone that has not ended yet.
+    bool speakerSounding() const;
 
     // Text screen (video memory at B800:0000, 80 columns, 25 + extra rows).
-    std::string screenRow(int row) const;  // the characters of a row
+    std::string screenRow(int row) const;  // the characters of a row (all 80, blanks included)
     uint8_t screenAttribute(int row, int column) const;
     uint8_t screenCharacter(int row, int column) const;
     void setScreenCell(int row, int column, uint8_t character, uint8_t attribute);

@@ -1,0 +1,75 @@
+// The platform functions on the host: each acts on the simulated PC that runs the program.
+#include "platform/platform.h"
+
+#include <stdexcept>
+
+#include "platform/sim/machine.h"
+
+namespace platform {
+
+void interrupt(uint8_t number, Registers& regs) {
+    sim::currentMachine().serviceInterrupt(number, regs, nullptr);
+}
+
+// The buffer is a host pointer; DS:DX are set to the PSP so that no service mistakes them for
+// the buffer's address in the image.
+void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
+    sim::Machine& machine = sim::currentMachine();
+    regs.ds = sim::programPspSegment;
+    regs.dx = 0;
+    machine.serviceInterrupt(number, regs, buffer);
+}
+
+uint8_t peekByte(uint16_t segment, uint16_t offset) {
+    return sim::currentMachine().programPeek(segment, offset);
+}
+
+// Byte by byte, as the real machine does: offset FFFFh wraps within the segment.
+uint16_t peekWord(uint16_t segment, uint16_t offset) {
+    sim::Machine& machine = sim::currentMachine();
+    uint8_t low = machine.programPeek(segment, offset);
+    uint8_t high = machine.programPeek(segment, static_cast<uint16_t>(offset + 1));
+    return pair(high, low);
+}
+
+void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+    sim::currentMachine().programPoke(segment, offset, value);
+}
+
+void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+    sim::Machine& machine = sim::currentMachine();
+    machine.programPoke(segment, offset, static_cast<uint8_t>(value));
+    machine.programPoke(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+
+uint8_t inPort(uint16_t port) { return sim::currentMachine().portIn(port); }
+
+void outPort(uint16_t port, uint8_t value) { sim::currentMachine().portOut(port, value); }
+
+uint8_t* ownPsp() { return &sim::currentMachine().byteAt(sim::programPspSegment, 0); }
+
+uint16_t ownSegment() {
+    sim::currentMachine();  // only while a program runs
+    return sim::programPspSegment;
+}
+
+void execProgram(const char* programName, ExecParameterBlock& block, Registers& regs) {
+    sim::currentMachine().exec(programName, block, regs);
+}
+
+// Through the services, as on the real machine: DOS 1 has no function 4Ch and returns from it,
+// where the real program would then hang.
+void terminate(uint8_t exitCode) {
+    Registers regs;
+    regs.ax = pair(0x4C, exitCode);
+    interrupt(0x21, regs);
+    throw std::logic_error("INT 21h AX=4Ch returned (DOS 1): the program would hang here");
+}
+
+void terminatePlain() {
+    Registers regs;
+    interrupt(0x20, regs);
+    throw std::logic_error("INT 20h returned");
+}
+
+}  // namespace platform
