@@ -1,0 +1,453 @@
+// CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
+//
+//   CAPTURE NAME [-kHHHH[,HHHH...]] [-fN] [-c[HH]] [PROGRAM args...]
+//
+//   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
+//   -f  fill the parent's environment with FILL=xxx... so that exactly N bytes stay free
+//   -c  clear the screen (attribute HH, 07 without) and home the cursor
+//
+// Writes NAME.OUT and NAME.ERR (the program's standard output and error), NAME.SCR (the
+// 4000 bytes of the text screen after the run) and NAME.RES, one line:
+//   exit=N type=N envsize=N envfree=N exec=ok|err<code>|none keysleft=N
+// where envsize and envfree describe the parent's environment before the run and keysleft
+// counts the keys the program left unread. Without PROGRAM only NAME.SCR and NAME.RES are
+// written (exec=none), exit and type then being those of the program that ran last.
+//
+// No interrupt vector is touched: the program's PSP takes its INT 23h vector, the one that
+// names its parent command processor, from the shell.
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+extern "C" char __stack_top[];
+
+namespace {
+
+using platform::peekByte;
+using platform::peekWord;
+using platform::pokeByte;
+using platform::Registers;
+
+constexpr uint8_t carriageReturn = 0x0D;
+constexpr uint16_t maxTail = 126;
+constexpr uint16_t screenSegment = 0xB800;
+constexpr uint16_t screenBytes = 80 * 25 * 2;
+constexpr uint8_t maxKeys = 16;
+
+uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
+
+void dos(Registers& regs) { platform::interrupt(0x21, regs); }
+
+// --- The command line ----------------------------------------------------------------------
+
+const uint8_t* line;  // our command tail, CR-terminated
+uint16_t lineLength;
+uint16_t cursor;
+
+uint8_t at(uint16_t i) { return i < lineLength ? line[i] : carriageReturn; }
+bool isBlank(uint8_t c) { return c == ' ' || c == '\t'; }
+void skipBlanks() {
+    while (isBlank(at(cursor)))
+        ++cursor;
+}
+
+// The next word, copied as an ASCIIZ string of at most capacity - 1 characters.
+void takeWord(char* to, uint16_t capacity) {
+    uint16_t n = 0;
+    while (at(cursor) != carriageReturn && !isBlank(at(cursor))) {
+        if (n + 1 < capacity) to[n++] = static_cast<char>(at(cursor));
+        ++cursor;
+    }
+    to[n] = '\0';
+}
+
+int hexValue(uint8_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<uint8_t>(c | 0x20);
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// --- Files --------------------------------------------------------------------------------
+
+char baseName[9];
+
+// NAME.EXT in a buffer of our own.
+const char* fileName(const char* extension) {
+    static char name[13];
+    uint8_t n = 0;
+    for (const char* p = baseName; *p != '\0'; ++p)
+        name[n++] = *p;
+    name[n++] = '.';
+    for (const char* p = extension; *p != '\0'; ++p)
+        name[n++] = *p;
+    name[n] = '\0';
+    return name;
+}
+
+// A new file's handle, or -1.
+int32_t createFile(const char* extension) {
+    Registers regs;
+    regs.ax = 0x3C00;
+    platform::interruptWithBuffer(0x21, regs, const_cast<char*>(fileName(extension)));
+    return regs.carry() ? -1 : regs.ax;
+}
+
+void closeHandle(uint16_t handle) {
+    Registers regs;
+    regs.ax = 0x3E00;
+    regs.bx = handle;
+    dos(regs);
+}
+
+void writeFar(uint16_t handle, uint16_t segment, uint16_t offset, uint16_t count) {
+    Registers regs;
+    regs.ax = 0x4000;
+    regs.bx = handle;
+    regs.cx = count;
+    regs.ds = segment;
+    regs.dx = offset;
+    dos(regs);
+}
+
+void writeNear(uint16_t handle, const char* text, uint16_t count) {
+    writeFar(handle, platform::ownSegment(), offsetOf(text), count);
+}
+
+uint16_t duplicate(uint16_t handle) {
+    Registers regs;
+    regs.ax = 0x4500;
+    regs.bx = handle;
+    dos(regs);
+    return regs.ax;
+}
+
+void forceDuplicate(uint16_t handle, uint16_t target) {
+    Registers regs;
+    regs.ax = 0x4600;
+    regs.bx = handle;
+    regs.cx = target;
+    dos(regs);
+}
+
+// --- The parent's environment ---------------------------------------------------------------
+
+struct Environment {
+    uint16_t segment = 0;
+    uint16_t size = 0;
+    uint16_t end = 0;  // offset of the zero that ends the list
+    bool valid = false;
+};
+
+Environment parentEnvironment() {
+    Environment env;
+    uint16_t parent = peekWord(platform::ownSegment(), 0x10);
+    env.segment = peekWord(parent, 0x2C);
+    if (env.segment == 0) return env;
+    uint16_t paragraphs = peekWord(static_cast<uint16_t>(env.segment - 1), 3);
+    env.size = paragraphs >= 0x1000 ? 0xFFF0 : static_cast<uint16_t>(paragraphs * 16);
+    uint16_t offset = 0;
+    while (offset < env.size) {
+        if (peekByte(env.segment, offset) == 0) {
+            env.end = offset;
+            env.valid = true;
+            return env;
+        }
+        while (offset < env.size && peekByte(env.segment, offset) != 0)
+            ++offset;
+        ++offset;
+    }
+    return env;
+}
+
+uint16_t freeRoom(const Environment& env) {
+    return env.valid ? static_cast<uint16_t>(env.size - env.end - 1) : 0;
+}
+
+constexpr char fillName[] = "FILL=";
+constexpr uint16_t fillNameLength = sizeof fillName - 1;
+
+// Removes FILL=..., then appends FILL=xxx... so that exactly `wanted` bytes stay free. Leaves
+// the block as it is when that cannot be done; the runner sees it in envfree.
+void fillEnvironment(Environment& env, uint16_t wanted) {
+    if (!env.valid) return;
+    for (uint16_t start = 0; start < env.end;) {
+        uint16_t next = start;
+        while (peekByte(env.segment, next) != 0)
+            ++next;
+        ++next;
+        bool isFill = true;
+        for (uint16_t i = 0; i < fillNameLength && isFill; ++i)
+            isFill = peekByte(env.segment, static_cast<uint16_t>(start + i)) == uint8_t(fillName[i]);
+        if (isFill) {
+            uint16_t to = start;
+            for (uint16_t from = next; from <= env.end; ++from, ++to)
+                pokeByte(env.segment, to, peekByte(env.segment, from));
+            env.end = static_cast<uint16_t>(env.end - (next - start));
+            break;
+        }
+        start = next;
+    }
+    uint16_t room = freeRoom(env);
+    if (room == wanted || room < wanted + fillNameLength + 1) return;
+    uint16_t valueLength = static_cast<uint16_t>(room - wanted - fillNameLength - 1);
+    uint16_t offset = env.end;
+    for (uint16_t i = 0; i < fillNameLength; ++i)
+        pokeByte(env.segment, offset++, uint8_t(fillName[i]));
+    for (uint16_t i = 0; i < valueLength; ++i)
+        pokeByte(env.segment, offset++, 'x');
+    pokeByte(env.segment, offset++, 0);
+    pokeByte(env.segment, offset, 0);
+    env.end = offset;
+}
+
+// --- Keyboard and screen ---------------------------------------------------------------------
+
+bool keyWaiting() {
+    Registers regs;
+    regs.ax = 0x0100;
+    platform::interrupt(0x16, regs);
+    return !regs.zero();
+}
+
+// Empties the BIOS buffer; gives the number of keys that were in it.
+uint8_t drainKeys() {
+    uint8_t count = 0;
+    while (count < 255 && keyWaiting()) {
+        Registers regs;
+        regs.ax = 0x0000;
+        platform::interrupt(0x16, regs);
+        ++count;
+    }
+    return count;
+}
+
+void pushKey(uint16_t key) {
+    Registers regs;
+    regs.ax = 0x0500;
+    regs.cx = key;
+    platform::interrupt(0x16, regs);
+}
+
+void clearScreen(uint8_t attribute) {
+    Registers regs;
+    regs.ax = 0x0600;
+    regs.bx = platform::pair(attribute, 0);
+    regs.cx = 0x0000;
+    regs.dx = 0x184F;
+    platform::interrupt(0x10, regs);
+    regs = {};
+    regs.ax = 0x0200;
+    regs.dx = 0x0000;
+    platform::interrupt(0x10, regs);
+}
+
+// --- The report ------------------------------------------------------------------------------
+
+char report[96];
+uint8_t reportLength;
+
+void put(const char* text) {
+    while (*text != '\0' && reportLength < sizeof report)
+        report[reportLength++] = *text++;
+}
+
+void putNumber(uint16_t value) {
+    char digits[6];
+    uint8_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value = static_cast<uint16_t>(value / 10);
+    } while (value != 0);
+    while (n > 0 && reportLength < sizeof report)
+        report[reportLength++] = digits[--n];
+}
+
+void putField(const char* label, uint16_t value) {
+    put(label);
+    putNumber(value);
+}
+
+// --- The run -----------------------------------------------------------------------------------
+
+char programName[80];
+uint8_t childTail[maxTail + 2];  // length, text, CR
+uint8_t fcb1[37];
+uint8_t fcb2[37];
+
+// The FCBs as COMMAND.COM fills them: the first two words of the tail parsed as file names.
+void parseFcbs() {
+    for (uint8_t i = 1; i < 12; ++i)
+        fcb1[i] = fcb2[i] = ' ';
+    Registers regs;
+    regs.ax = 0x2901;
+    regs.ds = regs.es = platform::ownSegment();
+    regs.si = offsetOf(childTail + 1);
+    regs.di = offsetOf(fcb1);
+    platform::interrupt(0x21, regs);
+    uint16_t next = regs.si;
+    regs = {};
+    regs.ax = 0x2901;
+    regs.ds = regs.es = platform::ownSegment();
+    regs.si = next;
+    regs.di = offsetOf(fcb2);
+    platform::interrupt(0x21, regs);
+}
+
+[[noreturn]] void fail(const char* message, uint16_t length) {
+    writeNear(2, message, length);
+    platform::terminate(1);
+}
+
+}  // namespace
+
+extern "C" void captureMain() {
+    Registers regs;
+    regs.ax = 0x4A00;
+    regs.es = platform::ownSegment();
+    regs.bx = static_cast<uint16_t>((offsetOf(__stack_top) + 15u) >> 4);
+    dos(regs);
+
+    line = platform::ownPsp() + 0x81;
+    lineLength = platform::ownPsp()[0x80];
+    cursor = 0;
+    skipBlanks();
+    takeWord(baseName, sizeof baseName);
+    if (baseName[0] == '\0') {
+        static const char usage[] = "usage: CAPTURE NAME [-kHHHH,...] [-fN] [-c[HH]] [PROGRAM args...]\r\n";
+        fail(usage, sizeof usage - 1);
+    }
+
+    uint16_t keys[maxKeys];
+    uint8_t keyCount = 0;
+    bool fill = false;
+    uint16_t fillTarget = 0;
+    bool clear = false;
+    uint8_t clearAttribute = 0x07;
+    for (;;) {
+        skipBlanks();
+        if (at(cursor) != '-') break;
+        uint8_t option = static_cast<uint8_t>(at(cursor + 1) | 0x20);
+        cursor = static_cast<uint16_t>(cursor + 2);
+        if (option == 'k') {
+            for (;;) {
+                uint16_t key = 0;
+                for (int digit; (digit = hexValue(at(cursor))) >= 0; ++cursor)
+                    key = static_cast<uint16_t>(key * 16 + digit);
+                if (keyCount < maxKeys) keys[keyCount++] = key;
+                if (at(cursor) != ',') break;
+                ++cursor;
+            }
+        } else if (option == 'f') {
+            fill = true;
+            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
+                fillTarget = static_cast<uint16_t>(fillTarget * 10 + (at(cursor) - '0'));
+        } else if (option == 'c') {
+            clear = true;
+            if (hexValue(at(cursor)) >= 0 && hexValue(at(cursor + 1)) >= 0)
+                clearAttribute = static_cast<uint8_t>(hexValue(at(cursor)) * 16 + hexValue(at(cursor + 1)));
+        }
+        while (at(cursor) != carriageReturn && !isBlank(at(cursor)))
+            ++cursor;
+    }
+    takeWord(programName, sizeof programName);
+    skipBlanks();
+    uint16_t tailLength = 0;
+    if (at(cursor) != carriageReturn) {
+        childTail[1 + tailLength++] = ' ';
+        while (at(cursor) != carriageReturn && tailLength < maxTail)
+            childTail[1 + tailLength++] = at(cursor++);
+    }
+    childTail[0] = static_cast<uint8_t>(tailLength);
+    childTail[1 + tailLength] = carriageReturn;
+
+    Environment env = parentEnvironment();
+    if (fill) fillEnvironment(env, fillTarget);
+    drainKeys();
+    for (uint8_t i = 0; i < keyCount; ++i)
+        pushKey(keys[i]);
+    if (clear) clearScreen(clearAttribute);
+
+    uint16_t exitCode = 0;
+    uint16_t exitType = 0;
+    uint16_t execError = 0;
+    bool ran = programName[0] != '\0';
+    if (ran) {
+        int32_t out = createFile("OUT");
+        int32_t err = createFile("ERR");
+        if (out < 0 || err < 0) {
+            static const char message[] = "CAPTURE: cannot create the output files\r\n";
+            fail(message, sizeof message - 1);
+        }
+        uint16_t savedOut = duplicate(1);
+        uint16_t savedErr = duplicate(2);
+        forceDuplicate(static_cast<uint16_t>(out), 1);
+        forceDuplicate(static_cast<uint16_t>(err), 2);
+        closeHandle(static_cast<uint16_t>(out));
+        closeHandle(static_cast<uint16_t>(err));
+
+        parseFcbs();
+        platform::ExecParameterBlock block{};
+        block.environmentSegment = 0;
+        block.tailOffset = offsetOf(childTail);
+        block.tailSegment = platform::ownSegment();
+        block.fcb1Offset = offsetOf(fcb1);
+        block.fcb1Segment = platform::ownSegment();
+        block.fcb2Offset = offsetOf(fcb2);
+        block.fcb2Segment = platform::ownSegment();
+        regs = {};
+        platform::execProgram(programName, block, regs);
+        if (regs.carry()) {
+            execError = regs.ax == 0 ? 0xFFFF : regs.ax;
+        } else {
+            regs = {};
+            regs.ax = 0x4D00;
+            dos(regs);
+            exitCode = regs.al();
+            exitType = regs.ah();
+        }
+
+        forceDuplicate(savedOut, 1);
+        forceDuplicate(savedErr, 2);
+        closeHandle(savedOut);
+        closeHandle(savedErr);
+    } else {
+        regs = {};
+        regs.ax = 0x4D00;
+        dos(regs);
+        exitCode = regs.al();
+        exitType = regs.ah();
+    }
+
+    int32_t screen = createFile("SCR");
+    if (screen < 0) {
+        static const char message[] = "CAPTURE: cannot create the screen file\r\n";
+        fail(message, sizeof message - 1);
+    }
+    writeFar(static_cast<uint16_t>(screen), screenSegment, 0, screenBytes);
+    closeHandle(static_cast<uint16_t>(screen));
+    uint8_t keysLeft = drainKeys();
+
+    putField("exit=", exitCode);
+    putField(" type=", exitType);
+    putField(" envsize=", env.size);
+    putField(" envfree=", freeRoom(env));
+    if (!ran) {
+        put(" exec=none");
+    } else if (execError != 0) {
+        putField(" exec=err", execError);
+    } else {
+        put(" exec=ok");
+    }
+    putField(" keysleft=", keysLeft);
+    put("\r\n");
+    int32_t res = createFile("RES");
+    if (res < 0) {
+        static const char message[] = "CAPTURE: cannot create the result file\r\n";
+        fail(message, sizeof message - 1);
+    }
+    writeNear(static_cast<uint16_t>(res), report, reportLength);
+    closeHandle(static_cast<uint16_t>(res));
+    platform::terminate(0);
+}

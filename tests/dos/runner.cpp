@@ -1,0 +1,999 @@
+// dos_runner: the real VOK.EXE in headless DOSBox.
+//
+//   dos_runner --dosbox PATH --dos-dir DIR --scenarios FILE [--work DIR] [--keep] [--timeout S]
+//       Boots DOSBox once for every scenario of FILE (format: see scenarios.txt), then prints
+//       PASS or FAIL with the differences for each, and "N passed, M failed".
+//   dos_runner --dosbox PATH --dos-dir DIR [--set NAME=value]... [--screen]
+//              --run "VOK R 5 /Vx" [--run ...]... | --batch FILE.BAT
+//       Runs command lines one after the other in one DOSBox session (the word VOK may be left
+//       out) and shows their output, exit code and the variables they changed; or runs a batch
+//       file and shows the screen, ERRORLEVEL and the variables afterwards.
+//
+// Each command line runs through CAPTURE.COM, which records standard output and error, the
+// exit code, the text screen and the parent's environment room; "SET > file" before and after
+// shows the environment as the batch file sees it.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string bannerText = "\rVOK Version 2.7 - the batch file's helper for DOS\r\n";
+constexpr int bannerInterval = 16;
+constexpr int defaultTimeoutSeconds = 120;
+constexpr size_t maxCaptureTail = 126;
+const std::string workMarker = ".dos_runner";
+
+struct Options {
+    std::string dosbox;
+    fs::path dosDir;
+    std::optional<fs::path> scenarios;
+    std::optional<fs::path> work;
+    bool keep = false;
+    std::vector<std::string> runs;
+    std::vector<std::string> sets;
+    std::optional<fs::path> batch;
+    bool screen = false;
+    int timeout = defaultTimeoutSeconds;
+};
+
+// --- Text helpers ---------------------------------------------------------------------------
+
+std::string trim(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return "";
+    size_t end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Bytes as a readable quoted string: \r \n \a \t \\ and \xHH for the rest of the controls.
+std::string show(const std::string& bytes) {
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+        switch (c) {
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            case '\a': out += "\\a"; break;
+            case '\t': out += "\\t"; break;
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            default:
+                if (c >= 0x20 && c < 0x7F) {
+                    out += static_cast<char>(c);
+                } else {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                    out += hex;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+struct FileError {
+    std::string message;
+};
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i >= text.size()) throw FileError{"a backslash ends the value"};
+        switch (text[i]) {
+            case 'r': out += '\r'; break;
+            case 'n': out += '\n'; break;
+            case 'a': out += '\a'; break;
+            case 't': out += '\t'; break;
+            case '\\': out += '\\'; break;
+            case 'x': {
+                int high = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+                int low = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
+                if (high < 0 || low < 0) throw FileError{"\\x needs two hex digits"};
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                break;
+            }
+            default: throw FileError{std::string("unknown escape \\") + text[i]};
+        }
+    }
+    return out;
+}
+
+long parseNumber(const std::string& text, const std::string& what, int base = 10) {
+    size_t used = 0;
+    long value = 0;
+    try {
+        value = std::stol(text, &used, base);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size()) throw FileError{what + " is not a number: " + text};
+    return value;
+}
+
+std::string readFile(const fs::path& path, bool* found = nullptr) {
+    std::ifstream in(path, std::ios::binary);
+    if (found != nullptr) *found = static_cast<bool>(in);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out) throw FileError{"cannot write " + path.string()};
+}
+
+// --- Placeholders ------------------------------------------------------------------------------
+
+struct Measured {
+    long envsize = 0;
+    long envfree = 0;
+};
+
+// {envsize}, {envfree}, with + - / and a number applied left to right ({envfree/10},
+// {envfree+8}), and {min255:EXPR}.
+long evaluate(const std::string& expression, const Measured& measured) {
+    std::string text = expression;
+    bool cap = false;
+    if (text.rfind("min255:", 0) == 0) {
+        cap = true;
+        text = text.substr(7);
+    }
+    size_t at = text.find_first_of("+-/");
+    std::string base = text.substr(0, at);
+    long value;
+    if (base == "envsize") {
+        value = measured.envsize;
+    } else if (base == "envfree") {
+        value = measured.envfree;
+    } else {
+        throw FileError{"unknown placeholder {" + expression + "}"};
+    }
+    while (at != std::string::npos) {
+        char op = text[at];
+        size_t next = text.find_first_of("+-/", at + 1);
+        long operand = parseNumber(text.substr(at + 1, next == std::string::npos ? next : next - at - 1),
+                                   "placeholder operand");
+        if (op == '+') value += operand;
+        if (op == '-') value -= operand;
+        if (op == '/') {
+            if (operand == 0) throw FileError{"division by zero in {" + expression + "}"};
+            value /= operand;
+        }
+        at = next;
+    }
+    return cap ? std::min(value, 255L) : value;
+}
+
+std::string expand(const std::string& text, const Measured& measured) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '{') {
+            out += text[i];
+            continue;
+        }
+        size_t close = text.find('}', i);
+        if (close == std::string::npos) throw FileError{"{ without }"};
+        out += std::to_string(evaluate(text.substr(i + 1, close - i - 1), measured));
+        i = close;
+    }
+    return out;
+}
+
+// --- Scenarios ---------------------------------------------------------------------------------
+
+struct ScreenCheck {
+    int row;
+    std::string text;  // escaped, placeholders unexpanded
+};
+
+struct AttrCheck {
+    int row, column, value;
+};
+
+struct Scenario {
+    std::string name;
+    int line = 0;
+    std::string file;  // S001
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::optional<int> fill;
+    std::vector<unsigned> keys;
+    std::optional<int> cls;  // the attribute to clear the screen with
+    std::string run;         // as written
+    std::string program;     // the DOS file name
+    std::string args;
+    bool isVok = false;
+    // Expected; placeholders and escapes still in.
+    std::string exitCode = "0";
+    std::vector<std::pair<std::string, std::string>> vars;
+    std::vector<std::string> novars;
+    std::string stdoutText, stderrText;
+    std::vector<ScreenCheck> screens;
+    std::vector<AttrCheck> attrs;
+    std::optional<bool> banner;
+    std::optional<int> keysLeft;
+    bool expectBanner = false;  // from the run counter model
+};
+
+// The DOS file a program word names: VOK is VOK.EXE, a name without extension is looked up
+// as .EXE, then .COM.
+std::string programFile(const std::string& word, const fs::path& dosDir) {
+    std::string name = upper(word);
+    if (name.find('.') != std::string::npos) return name;
+    for (const char* extension : {".EXE", ".COM"}) {
+        if (fs::exists(dosDir / (name + extension))) return name + extension;
+    }
+    throw FileError{"no program " + name + ".EXE or .COM in " + dosDir.string()};
+}
+
+void setCommandLine(Scenario& s, const std::string& commandLine, const fs::path& dosDir) {
+    std::string text = trim(commandLine);
+    if (text.empty()) throw FileError{"empty command line"};
+    if (text.find_first_of("<>|") != std::string::npos)
+        throw FileError{"< > | in a command line would be redirections of the batch file"};
+    size_t blank = text.find_first_of(" \t");
+    s.run = text;
+    s.program = programFile(text.substr(0, blank), dosDir);
+    s.args = blank == std::string::npos ? "" : trim(text.substr(blank));
+    s.isVok = s.program == "VOK.EXE";
+}
+
+void checkSetValue(const std::string& assignment) {
+    size_t equals = assignment.find('=');
+    if (equals == std::string::npos || equals == 0) throw FileError{"set needs NAME=value"};
+    if (assignment.find_first_of("<>|") != std::string::npos)
+        throw FileError{"< > | in a SET line would be redirections of the batch file"};
+}
+
+std::pair<std::string, std::string> splitAssignment(const std::string& text) {
+    size_t equals = text.find('=');
+    return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir) {
+    bool found = false;
+    std::istringstream in(readFile(path, &found));
+    if (!found) throw FileError{"cannot read " + path.string()};
+    std::vector<Scenario> scenarios;
+    std::string rawLine;
+    int lineNumber = 0;
+    const Measured probe{1000, 500};
+    auto fail = [&](const std::string& message) {
+        throw FileError{path.string() + ":" + std::to_string(lineNumber) + ": " + message};
+    };
+    while (std::getline(in, rawLine)) {
+        ++lineNumber;
+        std::string line = trim(rawLine);
+        if (line.empty() || line[0] == '#') continue;
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) fail("expected key: value");
+        std::string key = trim(line.substr(0, colon));
+        std::string value = trim(line.substr(colon + 1));
+        try {
+            if (key == "scenario") {
+                if (value.empty()) fail("a scenario needs a name");
+                for (const Scenario& other : scenarios)
+                    if (other.name == value) fail("scenario " + value + " appears twice");
+                Scenario s;
+                s.name = value;
+                s.line = lineNumber;
+                char file[8];
+                std::snprintf(file, sizeof file, "S%03zu", scenarios.size() + 1);
+                s.file = file;
+                scenarios.push_back(s);
+                continue;
+            }
+            if (scenarios.empty()) fail("'" + key + "' before the first scenario:");
+            Scenario& s = scenarios.back();
+            if (key == "set") {
+                checkSetValue(value);
+                s.sets.push_back(splitAssignment(value));
+            } else if (key == "fill") {
+                s.fill = static_cast<int>(parseNumber(value, "fill"));
+            } else if (key == "keys") {
+                std::istringstream words(value);
+                std::string word;
+                while (std::getline(words, word, ','))
+                    s.keys.push_back(static_cast<unsigned>(parseNumber(trim(word), "key", 16)));
+            } else if (key == "cls") {
+                if (value == "yes") {
+                    s.cls = 0x07;
+                } else if (value != "no") {
+                    s.cls = static_cast<int>(parseNumber(value, "cls attribute", 16));
+                }
+            } else if (key == "run") {
+                setCommandLine(s, value, dosDir);
+            } else if (key == "exit") {
+                parseNumber(expand(value, probe), "exit");
+                s.exitCode = value;
+            } else if (key == "var") {
+                if (value.find('=') == std::string::npos) fail("var needs NAME=value");
+                auto assignment = splitAssignment(value);
+                unescape(expand(assignment.second, probe));
+                s.vars.push_back(assignment);
+            } else if (key == "novar") {
+                s.novars.push_back(value);
+            } else if (key == "stdout" || key == "stderr") {
+                unescape(expand(value, probe));
+                (key == "stdout" ? s.stdoutText : s.stderrText) = value;
+            } else if (key == "screen") {
+                size_t blank = value.find(' ');
+                ScreenCheck check{static_cast<int>(parseNumber(value.substr(0, blank), "row")),
+                                  blank == std::string::npos ? "" : value.substr(blank + 1)};
+                if (check.row < 0 || check.row > 24) fail("row out of 0..24");
+                unescape(expand(check.text, probe));
+                s.screens.push_back(check);
+            } else if (key == "attr") {
+                std::istringstream words(value);
+                std::string row, column, attribute;
+                words >> row >> column >> attribute;
+                AttrCheck check{static_cast<int>(parseNumber(row, "row")),
+                                static_cast<int>(parseNumber(column, "column")),
+                                static_cast<int>(parseNumber(attribute, "attribute", 16))};
+                if (check.row < 0 || check.row > 24 || check.column < 0 || check.column > 79)
+                    fail("cell out of the 80x25 screen");
+                s.attrs.push_back(check);
+            } else if (key == "banner") {
+                if (value != "yes" && value != "no") fail("banner: yes or no");
+                s.banner = value == "yes";
+            } else if (key == "keysleft") {
+                s.keysLeft = static_cast<int>(parseNumber(value, "keysleft"));
+            } else {
+                fail("unknown key '" + key + "'");
+            }
+        } catch (const FileError& error) {
+            if (error.message.rfind(path.string() + ":", 0) == 0) throw;
+            fail(error.message);
+        }
+    }
+    for (const Scenario& s : scenarios) {
+        if (s.program.empty()) {
+            lineNumber = s.line;
+            fail("scenario " + s.name + " has no run:");
+        }
+    }
+    return scenarios;
+}
+
+// The banner shows on the first VOK run of the boot and whenever 16 runs have passed since
+// the last one; banner: yes/no overrides the model for one run, and yes restarts it there.
+void modelBanner(std::vector<Scenario>& scenarios) {
+    int run = 0;
+    int lastBanner = 0;
+    for (Scenario& s : scenarios) {
+        if (!s.isVok) continue;
+        ++run;
+        bool due = lastBanner == 0 || run - lastBanner >= bannerInterval;
+        s.expectBanner = s.banner.value_or(due);
+        if (s.expectBanner) lastBanner = run;
+    }
+}
+
+// --- The batch file and the DOSBox session ----------------------------------------------------------
+
+std::string batchEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '%') out += '%';
+    }
+    return out;
+}
+
+std::string captureLine(const Scenario& s) {
+    std::string line = "CAPTURE " + s.file;
+    if (!s.keys.empty()) {
+        line += " -k";
+        for (size_t i = 0; i < s.keys.size(); ++i) {
+            char word[8];
+            std::snprintf(word, sizeof word, "%s%04X", i == 0 ? "" : ",", s.keys[i] & 0xFFFF);
+            line += word;
+        }
+    }
+    if (s.fill) line += " -f" + std::to_string(*s.fill);
+    if (s.cls) {
+        char option[8];
+        std::snprintf(option, sizeof option, " -c%02X", *s.cls & 0xFF);
+        line += option;
+    }
+    line += " " + s.program;
+    if (!s.args.empty()) line += " " + s.args;
+    if (line.size() - 7 > maxCaptureTail)
+        throw FileError{"scenario " + s.name + ": the CAPTURE command line is longer than DOS allows"};
+    return batchEscape(line);
+}
+
+// DOSBox's SET finds a name in any case, so lower-case names clear too; the run counter
+// stays.
+bool clearableBySet(const std::string& name) { return !name.empty() && upper(name) != "V$$"; }
+
+std::string scenarioBatch(const Scenario& s, bool undo) {
+    std::string title = s.name;
+    std::replace_if(
+        title.begin(), title.end(), [](char c) { return c == '<' || c == '>' || c == '|'; }, '_');
+    std::string text = "REM " + s.file + " " + batchEscape(title) + "\r\n";
+    for (const auto& [name, value] : s.sets)
+        text += "SET " + batchEscape(name + "=" + value) + "\r\n";
+    text += "SET > " + s.file + ".PRE\r\n";
+    text += captureLine(s) + "\r\n";
+    text += "SET > " + s.file + ".ENV\r\n";
+    if (!undo) return text;
+    std::vector<std::string> names{"VOK"};
+    for (const auto& set : s.sets)
+        names.push_back(upper(set.first));
+    for (const auto& var : s.vars)
+        names.push_back(var.first);
+    if (s.fill) names.push_back("FILL");
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names)
+        if (clearableBySet(name)) text += "SET " + batchEscape(upper(name)) + "=\r\n";
+    return text;
+}
+
+std::string dosboxConfig(const fs::path& work) {
+    return "[sdl]\noutput=surface\n"
+           "[cpu]\ncore=normal\ncycles=max\n"
+           "[mixer]\nnosound=true\n"
+           "[speaker]\npcspeaker=false\n"
+           "[midi]\nmpu401=none\n"
+           "[dos]\nkeyboardlayout=none\n"
+           "[autoexec]\n"
+           "mount c \"" +
+           work.string() +
+           "\"\n"
+           "c:\n"
+           "call RUN.BAT\n"
+           "exit\n";
+}
+
+// A fresh work directory: the given one emptied (only when it is one of ours), or a new
+// one next to the DOS programs' directory.
+fs::path prepareWork(const std::optional<fs::path>& requested, const fs::path& dosDir) {
+    fs::path work;
+    if (requested) {
+        work = fs::absolute(*requested);
+        if (fs::exists(work)) {
+            if (!fs::is_empty(work) && !fs::exists(work / workMarker))
+                throw FileError{work.string() + " is not empty and not a dos_runner work directory"};
+            fs::remove_all(work);
+        }
+        fs::create_directories(work);
+    } else {
+        std::string pattern = (fs::absolute(dosDir).parent_path() / "dos-run-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (mkdtemp(buffer.data()) == nullptr) throw FileError{"cannot create a directory " + pattern};
+        work = buffer.data();
+    }
+    writeFile(work / workMarker, "");
+    return work;
+}
+
+void copyPrograms(const fs::path& dosDir, const fs::path& work) {
+    for (const char* needed : {"VOK.EXE", "CAPTURE.COM"}) {
+        if (!fs::exists(dosDir / needed))
+            throw FileError{std::string(needed) + " is missing in " + dosDir.string() +
+                            ": build the DOS targets first (cmake --build)"};
+    }
+    for (const auto& entry : fs::directory_iterator(dosDir)) {
+        if (!entry.is_regular_file()) continue;
+        fs::copy_file(entry.path(), work / upper(entry.path().filename().string()),
+                      fs::copy_options::overwrite_existing);
+    }
+}
+
+struct SessionResult {
+    bool started = false;
+    bool timedOut = false;
+    int status = -1;
+    double seconds = 0;
+};
+
+// Boots DOSBox headless on the work directory and waits for it, at most the timeout.
+SessionResult runDosbox(const std::string& dosbox, const fs::path& work, int timeoutSeconds) {
+    SessionResult result;
+    writeFile(work / "DOSBOX.CNF", dosboxConfig(work));
+    auto begin = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid < 0) return result;
+    if (pid == 0) {
+        setpgid(0, 0);
+        int log = open((work / "dosbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+            close(log);
+        }
+        int null = open("/dev/null", O_RDONLY);
+        if (null >= 0) dup2(null, 0);
+        if (chdir(work.c_str()) != 0) _exit(126);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("HOME", work.c_str(), 1);  // DOSBox keeps its own settings under $HOME
+        std::string conf = (work / "DOSBOX.CNF").string();
+        execl(dosbox.c_str(), dosbox.c_str(), "-conf", conf.c_str(), "-noconsole",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    result.started = true;
+    auto deadline = begin + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string logTail(const fs::path& work) {
+    std::string log = readFile(work / "dosbox.log");
+    if (log.size() > 1500) log = "..." + log.substr(log.size() - 1500);
+    return log;
+}
+
+// Why DOSBox did not run RUN.BAT to its end; empty when it did.
+std::string sessionProblem(const Options& options, const SessionResult& session, const fs::path& work) {
+    std::string problem;
+    if (session.timedOut) {
+        problem = "DOSBox did not finish within " + std::to_string(options.timeout) + " s and was stopped.\n";
+    } else if (session.status == 127) {
+        return "DOSBox could not be started: " + options.dosbox + "\n";
+    } else if (!fs::exists(work / "DONE.TXT")) {
+        problem = "DOSBox ended (status " + std::to_string(session.status) + ") before RUN.BAT was done.\n";
+    } else {
+        return "";
+    }
+    return problem + "dosbox.log:\n" + logTail(work) + "\n";
+}
+
+// --- One run's outcome ------------------------------------------------------------------------------
+
+struct Outcome {
+    bool present = false;  // NAME.RES was written
+    std::map<std::string, std::string> res;
+    std::string out, err, screen;
+    std::vector<std::pair<std::string, std::string>> before, after;  // SET listings
+};
+
+std::vector<std::pair<std::string, std::string>> parseSetListing(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> variables;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            variables.push_back({line, ""});
+        } else {
+            variables.push_back({line.substr(0, equals), line.substr(equals + 1)});
+        }
+    }
+    return variables;
+}
+
+Outcome readOutcome(const fs::path& work, const std::string& file) {
+    Outcome outcome;
+    std::string res = readFile(work / (file + ".RES"), &outcome.present);
+    std::istringstream fields(res);
+    std::string field;
+    while (fields >> field) {
+        size_t equals = field.find('=');
+        if (equals != std::string::npos) outcome.res[field.substr(0, equals)] = field.substr(equals + 1);
+    }
+    outcome.out = readFile(work / (file + ".OUT"));
+    outcome.err = readFile(work / (file + ".ERR"));
+    outcome.screen = readFile(work / (file + ".SCR"));
+    outcome.before = parseSetListing(readFile(work / (file + ".PRE")));
+    outcome.after = parseSetListing(readFile(work / (file + ".ENV")));
+    return outcome;
+}
+
+std::string field(const Outcome& outcome, const std::string& key) {
+    auto it = outcome.res.find(key);
+    return it == outcome.res.end() ? "" : it->second;
+}
+
+long resNumber(const Outcome& outcome, const std::string& key) {
+    auto it = outcome.res.find(key);
+    if (it == outcome.res.end()) return -1;
+    try {
+        return std::stol(it->second);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+std::vector<std::string> valuesOf(const std::vector<std::pair<std::string, std::string>>& variables,
+                                  const std::string& name) {
+    std::vector<std::string> values;
+    for (const auto& [n, v] : variables)
+        if (n == name) values.push_back(v);
+    return values;
+}
+
+// The variables that the run added, changed or removed, FILL left out.
+std::vector<std::string> environmentChanges(const Outcome& outcome) {
+    std::vector<std::string> changes;
+    std::vector<std::string> seen;
+    for (const auto& [name, value] : outcome.after) {
+        if (name == "FILL" || std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+        seen.push_back(name);
+        auto before = valuesOf(outcome.before, name);
+        auto after = valuesOf(outcome.after, name);
+        if (after.size() > 1) {
+            changes.push_back(name + " " + std::to_string(after.size()) + " times");
+        } else if (before.size() != 1 || before[0] != value) {
+            changes.push_back(name + "=" + value);
+        }
+    }
+    for (const auto& [name, value] : outcome.before) {
+        if (name != "FILL" && valuesOf(outcome.after, name).empty()) changes.push_back(name + " removed");
+    }
+    return changes;
+}
+
+std::string screenRow(const Outcome& outcome, int row) {
+    std::string text;
+    for (int column = 0; column < 80; ++column) {
+        size_t at = static_cast<size_t>(row * 160 + column * 2);
+        text += at < outcome.screen.size() ? outcome.screen[at] : ' ';
+    }
+    return text;
+}
+
+// Every difference between a scenario's expectation and its outcome, one line each.
+std::vector<std::string> compare(const Scenario& s, const Outcome& outcome) {
+    std::vector<std::string> problems;
+    if (!outcome.present) return {"no " + s.file + ".RES: CAPTURE did not finish"};
+    if (field(outcome, "exec") != "ok")
+        return {"EXEC of " + s.program + " failed: exec=" + field(outcome, "exec")};
+    if (resNumber(outcome, "type") != 0)
+        problems.push_back("termination type " + field(outcome, "type") + ", expected 0 (normal)");
+
+    Measured measured{resNumber(outcome, "envsize"), resNumber(outcome, "envfree")};
+    if (s.fill && measured.envfree != *s.fill)
+        problems.push_back("fill: wanted " + std::to_string(*s.fill) + " bytes free, CAPTURE left " +
+                           std::to_string(measured.envfree));
+
+    long exitCode = resNumber(outcome, "exit");
+    long expectedExit = parseNumber(trim(expand(s.exitCode, measured)), "exit");
+    if (exitCode != expectedExit)
+        problems.push_back("exit: expected " + std::to_string(expectedExit) + ", got " +
+                           std::to_string(exitCode));
+
+    auto compareText = [&](const std::string& what, const std::string& expected, const std::string& actual) {
+        if (expected == actual) return;
+        problems.push_back(what + ": expected " + show(expected));
+        problems.push_back(std::string(what.size(), ' ') + "       got " + show(actual));
+    };
+    std::string expectedOut = unescape(expand(s.stdoutText, measured));
+    if (s.expectBanner) expectedOut = bannerText + expectedOut;
+    compareText("stdout", expectedOut, outcome.out);
+    compareText("stderr", unescape(expand(s.stderrText, measured)), outcome.err);
+
+    for (const auto& [name, value] : s.vars) {
+        std::string expected = unescape(expand(value, measured));
+        auto values = valuesOf(outcome.after, name);
+        if (values.empty()) {
+            problems.push_back(name + ": expected " + show(expected) + ", absent");
+        } else if (values.size() > 1) {
+            problems.push_back(name + ": appears " + std::to_string(values.size()) + " times");
+        } else if (values[0] != expected) {
+            problems.push_back(name + ": expected " + show(expected) + ", got " + show(values[0]));
+        }
+    }
+    for (const std::string& name : s.novars) {
+        auto values = valuesOf(outcome.after, name);
+        if (!values.empty()) problems.push_back(name + ": expected absent, got " + show(values[0]));
+    }
+
+    for (const ScreenCheck& check : s.screens) {
+        std::string expected = unescape(expand(check.text, measured));
+        std::string actual = screenRow(outcome, check.row).substr(0, std::min<size_t>(expected.size(), 80));
+        if (actual != expected)
+            problems.push_back("screen row " + std::to_string(check.row) + ": expected " + show(expected) +
+                               ", got " + show(trim(screenRow(outcome, check.row))));
+    }
+    for (const AttrCheck& check : s.attrs) {
+        size_t at = static_cast<size_t>(check.row * 160 + check.column * 2 + 1);
+        int actual = at < outcome.screen.size() ? static_cast<unsigned char>(outcome.screen[at]) : -1;
+        if (actual != check.value) {
+            char line[80];
+            std::snprintf(line, sizeof line, "attribute at %d,%d: expected %02X, got %02X", check.row,
+                          check.column, check.value, actual);
+            problems.push_back(line);
+        }
+    }
+    if (s.keysLeft && resNumber(outcome, "keysleft") != *s.keysLeft)
+        problems.push_back("keys left in the buffer: expected " + std::to_string(*s.keysLeft) + ", got " +
+                           field(outcome, "keysleft"));
+
+    if (!problems.empty()) {
+        auto counter = valuesOf(outcome.after, "v$$");
+        std::string changes;
+        for (const std::string& change : environmentChanges(outcome))
+            changes += " " + show(change);
+        problems.push_back("(run: " + s.run + "; banner " + (s.expectBanner ? "expected" : "not expected") +
+                           ", v$$ after: " + (counter.empty() ? "absent" : show(counter[0])) + "; changed:" +
+                           (changes.empty() ? " nothing" : changes) + "; files " + s.file + ".*)");
+    }
+    return problems;
+}
+
+// --- Modes ---------------------------------------------------------------------------------------------
+
+bool dosboxUsable(const std::string& dosbox) {
+    if (dosbox.empty() || dosbox.find("NOTFOUND") != std::string::npos || access(dosbox.c_str(), X_OK) != 0) {
+        std::cout << "DOSBox not found (" << (dosbox.empty() ? "no --dosbox" : dosbox)
+                  << "): install it (apt-get install dosbox) and configure the build again.\n";
+        return false;
+    }
+    return true;
+}
+
+void finishWork(const fs::path& work, const Options& options, bool success) {
+    if (success && !options.keep && !options.work) {
+        fs::remove_all(work);
+    } else {
+        std::cout << "work directory: " << work.string() << "\n";
+    }
+}
+
+int runScenarios(const Options& options) {
+    std::vector<Scenario> scenarios = readScenarios(*options.scenarios, options.dosDir);
+    modelBanner(scenarios);
+    if (!dosboxUsable(options.dosbox)) return 2;
+    fs::path work = prepareWork(options.work, options.dosDir);
+    copyPrograms(options.dosDir, work);
+    std::string batch = "@ECHO OFF\r\n";
+    for (const Scenario& s : scenarios)
+        batch += scenarioBatch(s, true);
+    batch += "ECHO done> DONE.TXT\r\n";
+    writeFile(work / "RUN.BAT", batch);
+
+    SessionResult session = runDosbox(options.dosbox, work, options.timeout);
+    if (!session.started) {
+        std::cout << "cannot start DOSBox\n";
+        return 2;
+    }
+    std::string problem = sessionProblem(options, session, work);
+    if (session.status == 127) {
+        std::cout << problem;
+        return 2;
+    }
+
+    int passed = 0;
+    int failed = 0;
+    for (const Scenario& s : scenarios) {
+        std::vector<std::string> problems = compare(s, readOutcome(work, s.file));
+        if (problems.empty()) {
+            std::cout << "PASS " << s.name << "\n";
+            ++passed;
+        } else {
+            std::cout << "FAIL " << s.name << "\n";
+            for (const std::string& problem : problems)
+                std::cout << "    " << problem << "\n";
+            ++failed;
+        }
+    }
+    std::cout << problem;
+    std::printf("DOSBox: boot and %zu scenarios in %.2f s\n", scenarios.size(), session.seconds);
+    std::cout << passed << " passed, " << failed << " failed\n";
+    bool success = problem.empty() && failed == 0;
+    finishWork(work, options, success);
+    return success ? 0 : 1;
+}
+
+std::string withProgram(const std::string& commandLine) {
+    std::string text = trim(commandLine);
+    std::string first = upper(text.substr(0, text.find_first_of(" \t")));
+    if (first == "VOK" || first == "VOK.EXE" || first.find('.') != std::string::npos) return text;
+    return "VOK " + text;
+}
+
+void printScreen(const Outcome& outcome) {
+    int last = 24;
+    while (last >= 0 && trim(screenRow(outcome, last)).empty())
+        --last;
+    for (int row = 0; row <= last; ++row) {
+        std::string text = screenRow(outcome, row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        std::printf("  %2d|%s\n", row, text.c_str());
+    }
+}
+
+// Command lines one after the other in one session, with what a batch file would see.
+int runInteractive(const Options& options) {
+    if (!dosboxUsable(options.dosbox)) return 2;
+    fs::path work = prepareWork(options.work, options.dosDir);
+    copyPrograms(options.dosDir, work);
+    std::string batch = "@ECHO OFF\r\n";
+    for (const std::string& assignment : options.sets) {
+        checkSetValue(assignment);
+        batch += "SET " + batchEscape(assignment) + "\r\n";
+    }
+    std::vector<Scenario> runs;
+    if (options.batch) {
+        std::string name = upper(options.batch->filename().string());
+        size_t dot = name.find('.');
+        if (dot == std::string::npos || dot == 0 || dot > 8 || name.size() - dot > 4 ||
+            name.find_first_of(" <>|") != std::string::npos)
+            name = "USER.BAT";
+        fs::copy_file(*options.batch, work / name, fs::copy_options::overwrite_existing);
+        batch += "SET > B001.PRE\r\nCLS\r\nCALL " + name + "\r\nCAPTURE B001\r\nSET > B001.ENV\r\n";
+    }
+    for (const std::string& commandLine : options.runs) {
+        Scenario s;
+        char file[8];
+        std::snprintf(file, sizeof file, "R%03zu", runs.size() + 1);
+        s.file = file;
+        s.name = commandLine;
+        setCommandLine(s, withProgram(commandLine), options.dosDir);
+        if (options.screen) s.cls = 0x07;
+        batch += scenarioBatch(s, false);
+        runs.push_back(s);
+    }
+    batch += "ECHO done> DONE.TXT\r\n";
+    writeFile(work / "RUN.BAT", batch);
+
+    SessionResult session = runDosbox(options.dosbox, work, options.timeout);
+    if (!session.started) return 2;
+    std::string problem = sessionProblem(options, session, work);
+    bool completed = problem.empty();
+    std::cout << problem;
+    auto printChanges = [](const Outcome& outcome) {
+        auto changes = environmentChanges(outcome);
+        std::cout << "  variables:";
+        if (changes.empty()) std::cout << " none changed";
+        for (const std::string& change : changes)
+            std::cout << " " << show(change);
+        std::cout << "\n";
+    };
+    if (options.batch) {
+        Outcome outcome = readOutcome(work, "B001");
+        std::cout << "CALL " << options.batch->filename().string() << "\n";
+        if (outcome.present) {
+            printScreen(outcome);
+            std::cout << "  ERRORLEVEL " << field(outcome, "exit") << "\n";
+            printChanges(outcome);
+        }
+    }
+    for (const Scenario& s : runs) {
+        Outcome outcome = readOutcome(work, s.file);
+        std::cout << s.run << "\n";
+        if (!outcome.present) {
+            std::cout << "  (no result)\n";
+            continue;
+        }
+        if (field(outcome, "exec") != "ok") {
+            std::cout << "  EXEC failed: " << field(outcome, "exec") << "\n";
+            continue;
+        }
+        std::cout << "  stdout: " << show(outcome.out) << "\n";
+        std::cout << "  stderr: " << show(outcome.err) << "\n";
+        std::cout << "  exit code (ERRORLEVEL): " << field(outcome, "exit") << "\n";
+        printChanges(outcome);
+        std::cout << "  environment before the run: " << field(outcome, "envsize") << " bytes, "
+                  << field(outcome, "envfree") << " free\n";
+        if (options.screen) printScreen(outcome);
+    }
+    std::printf("DOSBox: %.2f s\n", session.seconds);
+    finishWork(work, options, completed);
+    return completed ? 0 : 1;
+}
+
+void usage() {
+    std::cerr << "usage: dos_runner --dosbox PATH --dos-dir DIR --scenarios FILE [--work DIR] [--keep]\n"
+                 "       dos_runner --dosbox PATH --dos-dir DIR [--set NAME=value]... [--screen]\n"
+                 "                  [--work DIR] [--keep] (--run \"VOK args\")... | --batch FILE.BAT\n"
+                 "       --timeout SECONDS  stop DOSBox after this long (default 120)\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) {
+                usage();
+                std::exit(2);
+            }
+            return args[++i];
+        };
+        if (arg == "--dosbox") {
+            options.dosbox = value();
+        } else if (arg == "--dos-dir") {
+            options.dosDir = value();
+        } else if (arg == "--scenarios") {
+            options.scenarios = value();
+        } else if (arg == "--work") {
+            options.work = value();
+        } else if (arg == "--keep") {
+            options.keep = true;
+        } else if (arg == "--run") {
+            if (i + 1 < args.size() && args[i + 1] == "--batch") continue;  // "--run --batch FILE"
+            options.runs.push_back(value());
+        } else if (arg == "--batch") {
+            options.batch = value();
+        } else if (arg == "--set") {
+            options.sets.push_back(value());
+        } else if (arg == "--screen") {
+            options.screen = true;
+        } else if (arg == "--timeout") {
+            options.timeout = std::atoi(value().c_str());
+            if (options.timeout <= 0) {
+                usage();
+                return 2;
+            }
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    bool interactive = !options.runs.empty() || options.batch;
+    if (options.dosDir.empty() || interactive == options.scenarios.has_value()) {
+        usage();
+        return 2;
+    }
+    try {
+        return interactive ? runInteractive(options) : runScenarios(options);
+    } catch (const FileError& error) {
+        std::cout << "dos_runner: " << error.message << "\n";
+        return 2;
+    } catch (const fs::filesystem_error& error) {
+        std::cout << "dos_runner: " << error.what() << "\n";
+        return 2;
+    }
+}
