@@ -39,6 +39,15 @@ uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpre
 
 void dos(Registers& regs) { platform::interrupt(0x21, regs); }
 
+// INT 21h 4Dh: the return code and termination type of the last child.
+void lastReturnCode(uint16_t& code, uint16_t& type) {
+    Registers regs;
+    regs.ax = 0x4D00;
+    dos(regs);
+    code = regs.al();
+    type = regs.ah();
+}
+
 // --- The command line ----------------------------------------------------------------------
 
 const uint8_t* line;  // our command tail, CR-terminated
@@ -401,11 +410,7 @@ extern "C" void captureMain() {
         if (regs.carry()) {
             execError = regs.ax == 0 ? 0xFFFF : regs.ax;
         } else {
-            regs = {};
-            regs.ax = 0x4D00;
-            dos(regs);
-            exitCode = regs.al();
-            exitType = regs.ah();
+            lastReturnCode(exitCode, exitType);
         }
 
         forceDuplicate(savedOut, 1);
@@ -413,11 +418,7 @@ extern "C" void captureMain() {
         closeHandle(savedOut);
         closeHandle(savedErr);
     } else {
-        regs = {};
-        regs.ax = 0x4D00;
-        dos(regs);
-        exitCode = regs.al();
-        exitType = regs.ah();
+        lastReturnCode(exitCode, exitType);
     }
 
     int32_t screen = createFile("SCR");

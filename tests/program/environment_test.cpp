@@ -73,13 +73,17 @@ TEST(Environment, ExactRoomFails) {
     }
 }
 
-TEST(Environment, LongNameAndValueAreCheckedInFull) {
-    // A 20-character name with a 250-character value would wrap an 8-bit sum.
-    Pc pc;
-    pc.setEnvironment({"v$$=0"}, 272);
-    sim::RunResult r = pc.vok("R 5 /V" + std::string(20, 'N'));
-    EXPECT_EQ(r.exitCode, 5);
-    EXPECT_EQ(pc.variable(std::string(20, 'N')), "5");
+TEST(Environment, LongNameCountsInFull) {
+    // A 100-character name, its "=" and the value 5 need 102 bytes and two zeros; in a 128-byte
+    // block after "v$$=0" and "F=" with k x, that fits for k = 14 and not for k = 15.
+    const std::string name(100, 'N');
+    for (int k : {14, 15}) {
+        Pc pc;
+        pc.setEnvironment({"v$$=0", "F=" + std::string(k, 'x')}, 128);
+        sim::RunResult r = pc.vok("R 5 /V" + name);
+        EXPECT_EQ(r.exitCode, k == 14 ? 5 : 0) << k;
+        EXPECT_EQ(pc.variable(name), k == 14 ? std::optional<std::string>("5") : std::nullopt) << k;
+    }
 }
 
 TEST(Environment, FullEnvironmentRemovesTheOldValue) {
@@ -169,8 +173,7 @@ TEST(EnvironmentCommand, FreeRoomAndSize) {
         Pc pc;
         pc.setEnvironment(before, 1024);
         sim::RunResult r = pc.vok("E");
-        std::vector<std::string> counted = before;
-        uint16_t room = freeRoom(counted, 1024);
+        uint16_t room = freeRoom(before, 1024);
         EXPECT_EQ(pc.variable("VOK"), std::to_string(room));
         EXPECT_EQ(r.exitCode, 255);
         EXPECT_EQ(pc.standardError, "");
