@@ -31,7 +31,16 @@ constexpr uint16_t checksum(const char* text) {
     return sum;
 }
 
-bool bannerIntact();
+}  // namespace
+
+// A writable copy with external linkage, so that the integrity test reads what is really in
+// memory and the compiler cannot fold it.
+char banner[sizeof bannerText] = "\rVOK Version 2.7 - the batch file's helper for DOS\r\n$";
+static_assert(sizeof banner == sizeof bannerText);
+
+namespace {
+
+bool bannerIntact() { return checksum(banner) == checksum(bannerText); }
 
 // The banner shows on the first run in an environment and then on every 16th: the counter
 // "v$$" is raised by one each run and stored anew as "0" when the banner is due.
@@ -102,15 +111,6 @@ uint16_t scanStart(bool& echo) {
     endRun(exitCode);
 }
 
-}  // namespace
-
-// A writable copy with external linkage, so that the integrity test reads what is really in
-// memory and the compiler cannot fold it.
-char banner[sizeof bannerText] = "\rVOK Version 2.7 - the batch file's helper for DOS\r\n$";
-static_assert(sizeof banner == sizeof bannerText);
-
-namespace {
-bool bannerIntact() { return checksum(banner) == checksum(bannerText); }
 }  // namespace
 
 const Message invalidCommandMessage = {"Invalid command\a\r\n", 18};
