@@ -95,6 +95,7 @@ bool parseVariableName() {
         ++position;
     }
     if (position == start) return true;
+    if (position >= commandTailCapacity) return false;  // no CR in the buffer: no room for "="
     bool atEnd = tailAt(position) == carriageReturn;
     tail[position] = '=';
     context.varName = tail + start;

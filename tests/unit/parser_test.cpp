@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/context.h"
@@ -203,6 +204,28 @@ TEST(Parser, VariableName) {
     EXPECT_TRUE(p.context.hasOutput(vok::outputFlag::upperCase));
     EXPECT_EQ(p.tail.substr(3, 8), "/VNAME=U");  // upper-cased and terminated in place
     EXPECT_EQ(varNameOf('R', " /V&ab cd"), "ab=");
+}
+
+// A tail without its CR: the name runs to the end of the buffer and nothing is written past it.
+TEST(Parser, VariableNameAtTheEndOfAFullBuffer) {
+    static uint8_t after;
+    static uint8_t nameLength;
+    sim::Machine m;
+    m.run(
+        +[] {
+            uint8_t* tail = vok::commandTail();
+            std::memset(tail, 'N', vok::commandTailCapacity);
+            std::memcpy(tail, " R /V", 5);
+            tail[vok::commandTailCapacity] = 0x5A;  // the byte behind the buffer
+            vok::context = CommandContext{};
+            vok::context.commandLetter = 'R';
+            vok::parseCommandTail(2);
+            after = tail[vok::commandTailCapacity];
+            nameLength = vok::context.varNameLength;
+        },
+        " R");
+    EXPECT_EQ(after, 0x5A);
+    EXPECT_EQ(nameLength, 0);
 }
 
 TEST(Parser, BFlushesTheKeyboardDuringParsing) {
