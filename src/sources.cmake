@@ -6,6 +6,7 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/result.cpp
     ${PROJECT_SOURCE_DIR}/src/core/output.cpp
     ${PROJECT_SOURCE_DIR}/src/core/environment.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/shell.cpp
     ${PROJECT_SOURCE_DIR}/src/core/sound.cpp
     ${PROJECT_SOURCE_DIR}/src/core/help.cpp
     ${PROJECT_SOURCE_DIR}/src/text/arithmetic.cpp)

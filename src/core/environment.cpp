@@ -13,47 +13,9 @@ namespace {
 
 constexpr uint8_t traceName[] = {'V', 'O', 'K', '?', '='};
 constexpr char environmentLabel[] = "\rEnvironment: ";
-constexpr uint8_t maxParentChain = 32;
 
 using platform::peekByte;
-using platform::peekWord;
 using platform::pokeByte;
-
-bool isProcessPrefix(uint16_t segment) {
-    return segment != 0 && peekByte(segment, 0) == 0xCD && peekByte(segment, 1) == 0x20;
-}
-
-// The environment block of the process whose PSP is at this segment, when the PSP and the
-// memory control block in front of its environment look right.
-bool environmentOf(uint16_t psp, EnvironmentBlock& block) {
-    if (!isProcessPrefix(psp)) return false;
-    uint16_t segment = peekWord(psp, 0x2C);
-    if (segment == 0) return false;
-    uint16_t mcb = static_cast<uint16_t>(segment - 1);
-    uint8_t type = peekByte(mcb, 0);
-    if (type != 'M' && type != 'Z') return false;
-    uint16_t paragraphs = peekWord(mcb, 3);
-    block.segment = segment;
-    block.size = paragraphs >= 0x1000 ? 0xFFF0 : static_cast<uint16_t>(paragraphs * 16);
-    return true;
-}
-
-// The primary command processor: the owner of the INT 2Eh vector, or else the top of the
-// chain of parents, the PSP that is its own parent.
-bool primaryEnvironment(EnvironmentBlock& block) {
-    platform::Registers regs;
-    regs.ax = 0x352E;
-    platform::interrupt(0x21, regs);
-    if (environmentOf(regs.es, block)) return true;
-    uint16_t psp = platform::ownSegment();
-    for (uint8_t step = 0; step < maxParentChain; ++step) {
-        uint16_t parent = peekWord(psp, 0x16);
-        if (parent == psp) return environmentOf(psp, block);
-        if (!isProcessPrefix(parent)) return false;
-        psp = parent;
-    }
-    return false;
-}
 
 // The list ends with an empty string; a block without one ends the run.
 void findEndOfList(EnvironmentBlock& block) {
@@ -103,10 +65,7 @@ void removeTargetVariable(EnvironmentBlock& block) {
 }  // namespace
 
 bool locateEnvironment(EnvironmentBlock& block) {
-    bool found = context.hasLocal(localFlag::m)
-                     ? primaryEnvironment(block)
-                     : environmentOf(peekWord(platform::ownSegment(), 0x10), block);
-    if (!found) return false;
+    if (!findShellEnvironment(context.hasLocal(localFlag::m), block)) return false;
     findEndOfList(block);
     return true;
 }

@@ -4,16 +4,12 @@
 
 #include <stdint.h>
 
+#include "core/shell.h"
+
 namespace vok {
 
-struct EnvironmentBlock {
-    uint16_t segment;
-    uint16_t size;  // bytes, from the memory control block
-    uint16_t end;   // offset of the zero byte that ends the list
-};
-
-// Finds the parent's block (with /M the primary command processor's). Gives false when no
-// command processor with a valid block is found. A block without the end of its list ends
+// Finds the block of the shell that runs the batch file (with /M the primary shell's). Gives
+// false when no command processor with a valid block is found. A block without the end of its list ends
 // the run ("Out of environment space").
 bool locateEnvironment(EnvironmentBlock& block);
 

@@ -18,6 +18,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "core/shell.h"
 #include "platform/platform.h"
 
 extern "C" char __stack_top[];
@@ -149,13 +150,13 @@ struct Environment {
     bool valid = false;
 };
 
+// The shell's block, found by the same rules as VOK's.
 Environment parentEnvironment() {
     Environment env;
-    uint16_t parent = peekWord(platform::ownSegment(), 0x10);
-    env.segment = peekWord(parent, 0x2C);
-    if (env.segment == 0) return env;
-    uint16_t paragraphs = peekWord(static_cast<uint16_t>(env.segment - 1), 3);
-    env.size = paragraphs >= 0x1000 ? 0xFFF0 : static_cast<uint16_t>(paragraphs * 16);
+    vok::EnvironmentBlock block;
+    if (!vok::findShellEnvironment(false, block)) return env;
+    env.segment = block.segment;
+    env.size = block.size;
     uint16_t offset = 0;
     while (offset < env.size) {
         if (peekByte(env.segment, offset) == 0) {

@@ -238,15 +238,63 @@ TEST(MasterEnvironment, ParentChainWhenTheShellDoesNotOwnInt2E) {
     }
 }
 
-TEST(MasterEnvironment, BrokenParentChainStoresNothing) {
-    Pc pc;
-    pc.setInt2EOwnedByPrimary(false);
-    pc.useSecondaryShell({"v$$=0"});
-    pc.byteAt(sim::secondaryPspSegment, 0x16) = 0x00;  // a parent that is no PSP
-    pc.byteAt(sim::secondaryPspSegment, 0x17) = 0x90;
-    sim::RunResult r = pc.vok("R 7 /M");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(pc.standardError, test::outOfEnvironment);
+// Without an owner of INT 2Eh the memory blocks still lead to the primary shell, even when
+// the chain of parents is broken; with that chain and the first memory block both broken,
+// nothing is found and nothing is written.
+TEST(MasterEnvironment, BrokenChains) {
+    for (bool memoryChainBroken : {false, true}) {
+        Pc pc;
+        pc.setInt2EOwnedByPrimary(false);
+        pc.useSecondaryShell({"v$$=0"});
+        pc.setWordAt(sim::secondaryPspSegment, 0x16, 0x9000);  // a parent that is no PSP
+        if (memoryChainBroken) pc.byteAt(sim::primaryPspSegment - 1, 0) = 'X';
+        sim::RunResult r = pc.vok("R 7 /M");
+        if (memoryChainBroken) {
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(pc.standardError, test::outOfEnvironment);
+            EXPECT_EQ(pc.primaryEnvironment(),
+                      (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "v$$=0"}));
+        } else {
+            EXPECT_EQ(r.exitCode, 7);
+            EXPECT_EQ(pc.primaryEnvironment().back(), "VOK=7");
+        }
+    }
+}
+
+// The shell that runs the batch file takes a plain result, the primary one takes /M, as
+// MS-DOS, FreeDOS and DOSBox lay their shells out; from the shell itself, from a secondary
+// shell, and through a helper program that keeps or hooks Ctrl-Break.
+TEST(CommandProcessor, FoundUnderEveryLayout) {
+    enum Helper { none, keepsCtrlBreak, hooksCtrlBreak };
+    for (sim::ShellLayout layout :
+         {sim::ShellLayout::msDos, sim::ShellLayout::freeDos, sim::ShellLayout::dosBox}) {
+        for (bool secondary : {false, true}) {
+            for (Helper helper : {none, keepsCtrlBreak, hooksCtrlBreak}) {
+                // With INT 23h naming no shell, only the chain of parents is left, and an
+                // MS-DOS or DOSBox secondary shell is not its own parent: that run reaches
+                // the primary shell.
+                if (secondary && helper == hooksCtrlBreak && layout != sim::ShellLayout::freeDos) continue;
+                SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", secondary " << secondary
+                                                << ", helper " << helper);
+                Pc pc;
+                pc.setShellLayout(layout);
+                pc.setPrimaryEnvironment({"v$$=0", "PRIMARY=1"});
+                if (secondary) pc.useSecondaryShell({"v$$=0", "SECONDARY=1"});
+                if (helper != none) pc.useHelperProgram(helper == hooksCtrlBreak);
+                EXPECT_EQ(pc.vok("R 5").exitCode, 5);
+                EXPECT_EQ(pc.vok("R 7 /M /VM").exitCode, 7);
+                EXPECT_EQ(pc.standardError, "");
+                if (secondary) {
+                    EXPECT_EQ(pc.environment(), (std::vector<std::string>{"v$$=2", "SECONDARY=1", "VOK=5"}));
+                    EXPECT_EQ(pc.primaryEnvironment(),
+                              (std::vector<std::string>{"v$$=0", "PRIMARY=1", "M=7"}));
+                } else {
+                    EXPECT_EQ(pc.primaryEnvironment(),
+                              (std::vector<std::string>{"v$$=2", "PRIMARY=1", "VOK=5", "M=7"}));
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -27,15 +27,17 @@ constexpr uint16_t biosIret = 0xFF53;        // where unused vectors point
 constexpr uint16_t int2EElsewhere = 0x1234;  // INT 2Eh offset when no shell owns it
 
 // Memory arena.
-constexpr uint16_t firstMcb = primaryPspSegment - 1;
 constexpr uint16_t memoryTop = 0xA000;
 constexpr uint16_t shellParagraphs = 0x100;
 constexpr uint16_t programParagraphs = 0x1000;
 constexpr uint16_t primaryEnvSegment = primaryPspSegment + shellParagraphs + 1;
 constexpr uint16_t secondaryEnvSegment = secondaryPspSegment + shellParagraphs + 1;
+constexpr uint16_t listOfLists = 0x0026;  // in dosDataSegment; the first MCB's segment is in front
 
-// Offsets in a shell's segment that its INT 22h/23h/24h handlers and its INT 2Eh entry use.
+// Offsets in a shell's segment that its INT 22h/23h/24h handlers and its INT 2Eh entry use;
+// FreeCOM's handlers lie in its code, this many paragraphs above its PSP.
 constexpr uint16_t shellInt22 = 0x0140, shellInt23 = 0x0150, shellInt24 = 0x0160;
+constexpr uint16_t freeComCodeParagraphs = 0x10;
 constexpr uint16_t shellInt2E = 0x0100;
 
 // BIOS data area offsets.
@@ -173,6 +175,8 @@ struct Machine::State {
     uint16_t secondaryEnvParagraphs = 512 / 16;
     uint16_t programEnvParagraphs = 1;
     bool int2EOwnedByPrimary = true;
+    ShellLayout layout = ShellLayout::msDos;
+    bool helper = false, helperHooksCtrlBreak = false;
     std::string programPath = "C:\\VOK.EXE";
 
     // Keyboard: keys not yet typed, and the second byte of an extended key that DOS console
@@ -223,6 +227,16 @@ struct Machine::State {
 
     uint16_t parentPsp() const { return secondaryShell ? secondaryPspSegment : primaryPspSegment; }
 
+    // DOSBox keeps its shell's PSP below the chain, which then starts at its environment.
+    uint16_t firstMcb() const {
+        return static_cast<uint16_t>((layout == ShellLayout::dosBox ? primaryEnvSegment : primaryPspSegment) -
+                                     1);
+    }
+    // The segment of a shell's INT 22h-24h handlers.
+    uint16_t handlerSegment(uint16_t psp) const {
+        return layout == ShellLayout::freeDos ? static_cast<uint16_t>(psp + freeComCodeParagraphs) : psp;
+    }
+
     uint16_t primaryEnvLimit() const {
         uint16_t next = secondaryShell ? secondaryPspSegment : programEnvSegment;
         return static_cast<uint16_t>(next - 1 - primaryEnvSegment);
@@ -250,17 +264,21 @@ struct Machine::State {
             uint16_t segment, paragraphs, owner;
             std::string name;
         };
-        std::vector<Block> blocks = {{primaryPspSegment, shellParagraphs, primaryPspSegment, "COMMAND"},
-                                     {primaryEnvSegment, primaryEnvParagraphs, primaryPspSegment, ""}};
+        std::vector<Block> blocks;
+        if (layout != ShellLayout::dosBox)
+            blocks.push_back({primaryPspSegment, shellParagraphs, primaryPspSegment, "COMMAND"});
+        blocks.push_back({primaryEnvSegment, primaryEnvParagraphs, primaryPspSegment, ""});
         if (secondaryShell) {
             blocks.push_back({secondaryPspSegment, shellParagraphs, secondaryPspSegment, "COMMAND"});
             blocks.push_back({secondaryEnvSegment, secondaryEnvParagraphs, secondaryPspSegment, ""});
         }
         blocks.push_back({programEnvSegment, programEnvParagraphs, programPspSegment, ""});
         blocks.push_back({programPspSegment, programParagraphs, programPspSegment, programName()});
+        if (helper) blocks.push_back({helperPspSegment, shellParagraphs, helperPspSegment, "HELPER"});
 
-        const uint16_t from = shells ? firstMcb : programEnvSegment - 1;
-        uint16_t next = firstMcb;
+        const uint16_t from = shells ? firstMcb() : programEnvSegment - 1;
+        uint16_t next = firstMcb();
+        setWord(dosDataSegment, listOfLists - 2, next);
         for (const Block& block : blocks) {
             uint16_t mcb = static_cast<uint16_t>(block.segment - 1);
             if (next > mcb) throw std::logic_error("simulated PC: memory blocks overlap");
@@ -280,18 +298,19 @@ struct Machine::State {
         return name;
     }
 
+    // A shell's PSP: its own handlers in words 0Ah-14h; a FreeCOM is its own parent.
     void fillShellPsp(uint16_t psp, uint16_t parent, uint16_t environment) {
         fill(psp, 0x100, 0);
         at(psp, 0) = 0xCD;
         at(psp, 1) = 0x20;
         setWord(psp, 0x02, memoryTop);
         setWord(psp, 0x0A, shellInt22);
-        setWord(psp, 0x0C, psp);
+        setWord(psp, 0x0C, handlerSegment(psp));
         setWord(psp, 0x0E, shellInt23);
-        setWord(psp, 0x10, psp);
+        setWord(psp, 0x10, handlerSegment(psp));
         setWord(psp, 0x12, shellInt24);
-        setWord(psp, 0x14, psp);
-        setWord(psp, 0x16, parent);
+        setWord(psp, 0x14, handlerSegment(psp));
+        setWord(psp, 0x16, layout == ShellLayout::freeDos ? psp : parent);
         fillHandleTable(psp);
         setWord(psp, 0x2C, environment);
         at(psp, 0x50) = 0xCD;
@@ -313,20 +332,29 @@ struct Machine::State {
         setWord(psp, 0x3A, 0xFFFF);
     }
 
-    // The shell that is the program's parent has INT 22h-24h pointing into its own segment.
+    // The shell that is the program's parent has INT 22h-24h pointing at its handlers.
     void installShellVectors() {
-        uint16_t shell = parentPsp();
-        setVector(0x22, shell, shellInt22);
-        setVector(0x23, shell, shellInt23);
-        setVector(0x24, shell, shellInt24);
+        uint16_t segment = handlerSegment(parentPsp());
+        setVector(0x22, segment, shellInt22);
+        setVector(0x23, segment, shellInt23);
+        setVector(0x24, segment, shellInt24);
     }
 
     void installInt2E() {
-        if (int2EOwnedByPrimary) {
+        if (layout == ShellLayout::freeDos) {
+            setVector(0x2E, kernelSegment, int2EElsewhere);
+        } else if (int2EOwnedByPrimary && layout == ShellLayout::msDos) {
             setVector(0x2E, primaryPspSegment, shellInt2E);
         } else {
             setVector(0x2E, biosCode, int2EElsewhere);
         }
+    }
+
+    void fillShellPsps() {
+        fillShellPsp(primaryPspSegment, primaryPspSegment, primaryEnvSegment);
+        if (secondaryShell) fillShellPsp(secondaryPspSegment, primaryPspSegment, secondaryEnvSegment);
+        installShellVectors();
+        installInt2E();
     }
 
     // --- environment blocks ---
@@ -415,6 +443,10 @@ struct Machine::State {
     // --- the program's PSP ---
 
     void fillProgramPsp(const std::string& tail) {
+        if (helper) {
+            fillShellPsp(helperPspSegment, parentPsp(), 0);  // a program, not a shell: no environment
+            setWord(helperPspSegment, 0x16, parentPsp());
+        }
         const uint16_t psp = programPspSegment;
         fill(psp, 0x100, 0);
         at(psp, 0) = 0xCD;
@@ -423,7 +455,7 @@ struct Machine::State {
         for (uint16_t i = 0; i < 12; ++i) {
             at(psp, static_cast<uint16_t>(0x0A + i)) = get(0, static_cast<uint16_t>(0x22 * 4 + i));
         }
-        setWord(psp, 0x16, parentPsp());
+        setWord(psp, 0x16, helper ? helperPspSegment : parentPsp());
         fillHandleTable(psp);
         setWord(psp, 0x2C, programEnvSegment);
         setWord(psp, 0x40, pair(dosMinor, dosMajor));
@@ -848,6 +880,10 @@ struct Machine::State {
                 break;
             case 0x51:
             case 0x62: regs.bx = programPspSegment; break;
+            case 0x52:
+                regs.es = dosDataSegment;
+                regs.bx = listOfLists;
+                break;
             default: notImplemented(0x21, regs);
         }
     }
@@ -884,8 +920,6 @@ Machine::Machine() : state_(new State(*this)) {
     for (int vector = 0; vector < 256; ++vector) {
         s.setVector(static_cast<uint8_t>(vector), biosCode, biosIret);
     }
-    s.installInt2E();
-
     // BIOS data area.
     s.setWord(biosData, 0x10, 0x0063);  // equipment: two floppies, 80x25 colour
     s.setWord(biosData, 0x13, 640);     // KB of conventional memory
@@ -908,8 +942,7 @@ Machine::Machine() : state_(new State(*this)) {
             setScreenCell(row, column, ' ', 0x07);
     }
 
-    s.fillShellPsp(primaryPspSegment, primaryPspSegment, primaryEnvSegment);
-    s.installShellVectors();
+    s.fillShellPsps();
     s.layOut();
     s.buildProgramEnvironment();
     s.layOut();
@@ -935,8 +968,7 @@ void Machine::useSecondaryShell(const std::vector<std::string>& variables, uint1
     }
     uint16_t paragraphs = State::paragraphsOf(blockSize, State::secondaryEnvLimit());
     s.secondaryShell = true;
-    s.fillShellPsp(secondaryPspSegment, primaryPspSegment, secondaryEnvSegment);
-    s.installShellVectors();
+    s.fillShellPsps();
     s.writeBlock(secondaryEnvSegment, s.secondaryEnvParagraphs, paragraphs, State::encode(variables));
 }
 
@@ -944,6 +976,21 @@ void Machine::setPrimaryEnvironment(const std::vector<std::string>& variables, u
     State& s = *state_;
     s.writeBlock(primaryEnvSegment, s.primaryEnvParagraphs,
                  State::paragraphsOf(blockSize, s.primaryEnvLimit()), State::encode(variables));
+}
+
+void Machine::useHelperProgram(bool hooksCtrlBreak) {
+    State& s = *state_;
+    s.helper = true;
+    s.helperHooksCtrlBreak = hooksCtrlBreak;
+    s.layOut();
+}
+
+void Machine::setShellLayout(ShellLayout layout) {
+    State& s = *state_;
+    s.fill(s.firstMcb(), 16, 0);
+    s.layout = layout;
+    s.fillShellPsps();
+    s.layOut();
 }
 
 void Machine::setInt2EOwnedByPrimary(bool owned) {
@@ -1017,6 +1064,7 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
     s.buildProgramEnvironment();
     s.layOut(false);
     s.installShellVectors();
+    if (s.helper && s.helperHooksCtrlBreak) s.setVector(0x23, biosCode, int2EElsewhere);
     s.fillProgramPsp(commandTail);
     s.lastReturnCode = s.lastTerminationType = 0;
 

@@ -16,10 +16,13 @@
 namespace sim {
 
 // Fixed layout of the memory image (segments).
+constexpr uint16_t dosDataSegment = 0x0070;       // DOS's list of lists at 0070:0026
+constexpr uint16_t kernelSegment = 0x00D8;        // where FreeDOS points INT 2Eh
 constexpr uint16_t primaryPspSegment = 0x0600;    // the primary command processor
 constexpr uint16_t secondaryPspSegment = 0x0B00;  // a secondary command processor, when present
 constexpr uint16_t programEnvSegment = 0x1001;    // the running program's copy of the environment
 constexpr uint16_t programPspSegment = 0x1101;    // the running program
+constexpr uint16_t helperPspSegment = 0x3000;     // a program between the shell and the program
 constexpr uint16_t videoSegment = 0xB800;
 
 // Text screen: 80 columns, 25 rows on screen (40:84h says 24), and rows of video memory below
@@ -40,6 +43,15 @@ struct Key {
     uint16_t code;           // BIOS key word: scan code << 8 | character
     double arrivalTick = 0;  // the key becomes available once the clock has reached this tick
 };
+
+// Where the shells' vectors point and how they link, as three DOSes do it:
+//   msDos:   INT 22h-24h in COMMAND.COM's PSP segment, INT 2Eh owned by the primary shell, a
+//            secondary shell's parent is the primary one;
+//   freeDos: INT 22h-24h in the shell's code 10h paragraphs above its PSP, INT 2Eh in the
+//            kernel (below every memory block), every shell its own parent;
+//   dosBox:  INT 22h-24h at the shell's PSP, which lies below the memory-block chain, INT 2Eh
+//            in ROM.
+enum class ShellLayout { msDos, freeDos, dosBox };
 
 struct RunResult {
     bool terminated = false;      // the program ended through INT 21h 4Ch or INT 20h
@@ -68,6 +80,12 @@ public:
     void useSecondaryShell(const std::vector<std::string>& variables, uint16_t blockSize = 512);
     // The primary environment (the parent's too when there is no secondary shell).
     void setPrimaryEnvironment(const std::vector<std::string>& variables, uint16_t blockSize = 512);
+    // The program is started by a helper program that the shell started (its PSP word 16h
+    // names the helper). A helper that hooks Ctrl-Break points INT 23h into ROM, so the
+    // program's PSP word 10h names no shell; otherwise it leaves the shell's vector.
+    void useHelperProgram(bool hooksCtrlBreak);
+    // Shell layout (default msDos); keeps the environments and the secondary shell.
+    void setShellLayout(ShellLayout layout);
     // Whether the INT 2Eh vector points into the primary command processor's PSP segment
     // (true, as with COMMAND.COM) or elsewhere (a shell that does not own it).
     void setInt2EOwnedByPrimary(bool owned);

@@ -1,0 +1,125 @@
+#include "core/shell.h"
+
+#include "platform/platform.h"
+
+namespace vok {
+
+namespace {
+
+using platform::peekByte;
+using platform::peekWord;
+
+constexpr uint8_t maxParentChain = 32;
+constexpr uint16_t maxMemoryBlocks = 2048;
+constexpr uint16_t pspParent = 0x16;
+constexpr uint16_t pspEnvironment = 0x2C;
+
+bool isProcessPrefix(uint16_t segment) {
+    return segment != 0 && peekByte(segment, 0) == 0xCD && peekByte(segment, 1) == 0x20;
+}
+
+// The environment of the process whose PSP is at this segment, when the PSP and the memory
+// control block in front of its environment look right.
+bool environmentOf(uint16_t psp, EnvironmentBlock& block) {
+    if (!isProcessPrefix(psp)) return false;
+    uint16_t segment = peekWord(psp, pspEnvironment);
+    if (segment == 0) return false;
+    uint16_t mcb = static_cast<uint16_t>(segment - 1);
+    uint8_t type = peekByte(mcb, 0);
+    if (type != 'M' && type != 'Z') return false;
+    uint16_t paragraphs = peekWord(mcb, 3);
+    block.segment = segment;
+    block.size = paragraphs >= 0x1000 ? 0xFFF0 : static_cast<uint16_t>(paragraphs * 16);
+    return true;
+}
+
+bool isShell(uint16_t psp) {
+    EnvironmentBlock unused;
+    return environmentOf(psp, unused);
+}
+
+// Calls visit(mcb) for each memory control block from DOS's first (the word in front of the
+// list of lists) until visit gives true or the chain ends or looks broken.
+template <typename Visit>
+void forEachMemoryBlock(Visit visit) {
+    platform::Registers regs;
+    regs.ax = 0x5200;
+    platform::interrupt(0x21, regs);
+    uint16_t mcb = peekWord(regs.es, static_cast<uint16_t>(regs.bx - 2));
+    for (uint16_t step = 0; step < maxMemoryBlocks; ++step) {
+        uint8_t type = peekByte(mcb, 0);
+        if (type != 'M' && type != 'Z') return;
+        if (visit(mcb)) return;
+        uint16_t next = static_cast<uint16_t>(mcb + peekWord(mcb, 3) + 1);
+        if (type == 'Z' || next <= mcb) return;
+        mcb = next;
+    }
+}
+
+// The shell a vector's segment names: the segment itself when it holds a shell's PSP
+// (COMMAND.COM's handlers lie in its PSP segment, DOSBox's shell points at its PSP), or else
+// the owner of the memory block that contains it (FreeCOM's handlers lie in its code).
+uint16_t shellAt(uint16_t segment) {
+    if (isShell(segment)) return segment;
+    uint16_t owner = 0;
+    forEachMemoryBlock([&](uint16_t mcb) {
+        if (segment <= mcb || uint16_t(segment - mcb) > peekWord(mcb, 3)) return false;
+        owner = peekWord(mcb, 1);
+        return true;
+    });
+    return isShell(owner) ? owner : 0;
+}
+
+// The shell that runs the batch file: the one the saved Ctrl-Break address (PSP word 10h)
+// names; otherwise the nearest ancestor that is its own parent or has none, so that a run
+// through helper programs still reaches the shell.
+uint16_t parentShell() {
+    uint16_t own = platform::ownSegment();
+    uint16_t shell = shellAt(peekWord(own, 0x10));
+    if (shell != 0) return shell;
+    uint16_t psp = peekWord(own, pspParent);
+    for (uint8_t step = 0; step < maxParentChain && isProcessPrefix(psp); ++step) {
+        uint16_t parent = peekWord(psp, pspParent);
+        if (parent == psp || parent == 0) return isShell(psp) ? psp : 0;
+        psp = parent;
+    }
+    return 0;
+}
+
+// The primary shell: the one the INT 2Eh vector names. Where no shell owns it (FreeDOS points
+// it into the kernel, DOSBox into ROM), the lowest-addressed PSP that is its own parent and
+// has a valid environment, among the chain of parents and the owners of the memory blocks:
+// DOS starts the first shell before any other program, so it lies lowest. The chain of
+// parents alone is not enough, because every FreeCOM is its own parent.
+uint16_t primaryShell() {
+    platform::Registers regs;
+    regs.ax = 0x352E;
+    platform::interrupt(0x21, regs);
+    uint16_t shell = shellAt(regs.es);
+    if (shell != 0) return shell;
+    uint16_t lowest = 0;
+    auto consider = [&](uint16_t psp) {
+        if ((lowest == 0 || psp < lowest) && peekWord(psp, pspParent) == psp && isShell(psp)) lowest = psp;
+    };
+    uint16_t psp = peekWord(platform::ownSegment(), pspParent);
+    for (uint8_t step = 0; step < maxParentChain && isProcessPrefix(psp); ++step) {
+        consider(psp);
+        uint16_t parent = peekWord(psp, pspParent);
+        if (parent == psp) break;
+        psp = parent;
+    }
+    forEachMemoryBlock([&](uint16_t mcb) {
+        consider(peekWord(mcb, 1));
+        return false;
+    });
+    return lowest;
+}
+
+}  // namespace
+
+bool findShellEnvironment(bool primary, EnvironmentBlock& block) {
+    uint16_t shell = primary ? primaryShell() : parentShell();
+    return shell != 0 && environmentOf(shell, block);
+}
+
+}  // namespace vok
