@@ -70,27 +70,32 @@ uint16_t shellAt(uint16_t segment) {
     return isShell(owner) ? owner : 0;
 }
 
-// The shell that runs the batch file: the one the saved Ctrl-Break address (PSP word 10h)
-// names; otherwise the nearest ancestor that is its own parent or has none, so that a run
-// through helper programs still reaches the shell.
-uint16_t parentShell() {
-    uint16_t own = platform::ownSegment();
-    uint16_t shell = shellAt(peekWord(own, 0x10));
-    if (shell != 0) return shell;
-    uint16_t psp = peekWord(own, pspParent);
+// The chain of parents (PSP word 16h) from the program's parent up to the first PSP that is
+// its own parent or has none; gives that one, or 0 when the chain breaks first.
+uint16_t topOfParentChain() {
+    uint16_t psp = peekWord(platform::ownSegment(), pspParent);
     for (uint8_t step = 0; step < maxParentChain && isProcessPrefix(psp); ++step) {
         uint16_t parent = peekWord(psp, pspParent);
-        if (parent == psp || parent == 0) return isShell(psp) ? psp : 0;
+        if (parent == psp || parent == 0) return psp;
         psp = parent;
     }
     return 0;
 }
 
+// The shell that runs the batch file: the one the saved Ctrl-Break address (PSP word 10h)
+// names; otherwise the top of the chain of parents, so that a run through helper programs
+// still reaches the shell.
+uint16_t parentShell() {
+    uint16_t shell = shellAt(peekWord(platform::ownSegment(), 0x10));
+    if (shell == 0) shell = topOfParentChain();
+    return shell;
+}
+
 // The primary shell: the one the INT 2Eh vector names. Where no shell owns it (FreeDOS points
 // it into the kernel, DOSBox into ROM), the lowest-addressed PSP that is its own parent and
-// has a valid environment, among the chain of parents and the owners of the memory blocks:
-// DOS starts the first shell before any other program, so it lies lowest. The chain of
-// parents alone is not enough, because every FreeCOM is its own parent.
+// has a valid environment, among the top of the chain of parents and the owners of the memory
+// blocks: DOS starts the first shell before any other program, so it lies lowest. The chain
+// of parents alone is not enough, because every FreeCOM is its own parent.
 uint16_t primaryShell() {
     platform::Registers regs;
     regs.ax = 0x352E;
@@ -101,13 +106,7 @@ uint16_t primaryShell() {
     auto consider = [&](uint16_t psp) {
         if ((lowest == 0 || psp < lowest) && peekWord(psp, pspParent) == psp && isShell(psp)) lowest = psp;
     };
-    uint16_t psp = peekWord(platform::ownSegment(), pspParent);
-    for (uint8_t step = 0; step < maxParentChain && isProcessPrefix(psp); ++step) {
-        consider(psp);
-        uint16_t parent = peekWord(psp, pspParent);
-        if (parent == psp) break;
-        psp = parent;
-    }
+    consider(topOfParentChain());
     forEachMemoryBlock([&](uint16_t mcb) {
         consider(peekWord(mcb, 1));
         return false;

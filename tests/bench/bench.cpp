@@ -1,0 +1,175 @@
+// BENCH.COM: the DOS side of the cost bench. Each run appends one line to BENCH.TXT.
+//
+//   BENCH I LABEL      switches timer channel 0 to mode 2, whose counter counts down once per
+//                      tick instead of twice, then stamps as T does; run it once first.
+//   BENCH T LABEL      "T LABEL ticks count": the BIOS tick count and timer channel 0's
+//                      down-counter, read together, so that the host gets the time in timer
+//                      clocks (ticks * 65536 + 65536 - count).
+//   BENCH M FILE.EXE   "M FILE program environment": the paragraphs of the memory blocks
+//                      that FILE occupies once DOS has loaded it (INT 21h 4B01h), its own
+//                      block and its environment copy; the loaded program never runs.
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+extern "C" char __stack_top[];
+
+namespace {
+
+using platform::peekByte;
+using platform::peekWord;
+using platform::Registers;
+
+char line[96];
+uint8_t lineLength;
+
+void put(const char* text) {
+    while (*text != '\0' && lineLength < sizeof line)
+        line[lineLength++] = *text++;
+}
+
+void putNumber(uint32_t value) {
+    char digits[10];
+    uint8_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0 && lineLength < sizeof line)
+        line[lineLength++] = digits[--n];
+}
+
+uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
+
+// Appends the line to BENCH.TXT, creating it the first time.
+void appendLine() {
+    put("\r\n");
+    static char name[] = "BENCH.TXT";
+    Registers regs;
+    regs.ax = 0x3D01;
+    platform::interruptWithBuffer(0x21, regs, name);
+    if (regs.carry()) {
+        regs = {};
+        regs.ax = 0x3C00;
+        platform::interruptWithBuffer(0x21, regs, name);
+        if (regs.carry()) return;
+    }
+    uint16_t handle = regs.ax;
+    regs = {};
+    regs.ax = 0x4202;
+    regs.bx = handle;
+    platform::interrupt(0x21, regs);
+    regs = {};
+    regs.ax = 0x4000;
+    regs.bx = handle;
+    regs.cx = lineLength;
+    platform::interruptWithBuffer(0x21, regs, line);
+    regs = {};
+    regs.ax = 0x3E00;
+    regs.bx = handle;
+    platform::interrupt(0x21, regs);
+}
+
+// The tick count and the counter with interrupts off; a tick whose interrupt is still pending
+// (the counter has just wrapped) is counted.
+void stamp(bool setMode2) {
+    asm volatile("cli");
+    if (setMode2) {
+        platform::outPort(0x43, 0x34);  // channel 0, low then high byte, mode 2
+        platform::outPort(0x40, 0);
+        platform::outPort(0x40, 0);
+    }
+    platform::outPort(0x43, 0x00);  // latch channel 0
+    uint16_t count = platform::inPort(0x40);
+    count = static_cast<uint16_t>(count | (platform::inPort(0x40) << 8));
+    uint32_t ticks = peekWord(0x40, 0x6C) | (uint32_t(peekWord(0x40, 0x6E)) << 16);
+    platform::outPort(0x20, 0x0A);  // read the interrupt request register
+    if ((platform::inPort(0x20) & 1) != 0 && count > 0x8000) ++ticks;
+    asm volatile("sti");
+    putNumber(ticks);
+    put(" ");
+    putNumber(count);
+}
+
+uint16_t blockParagraphs(uint16_t segment) { return peekWord(static_cast<uint16_t>(segment - 1), 3); }
+
+// Loads the program without running it and reads its two blocks; then frees them and makes
+// this program the current process again.
+void measureMemory(char* file) {
+    // Environment, tail, two FCBs; DOS fills in the stack and the entry point behind them.
+    static uint16_t loadBlock[11];
+    static uint8_t emptyTail[2] = {0, 0x0D};
+    static uint8_t blankFcb[16];
+    loadBlock[1] = offsetOf(emptyTail);
+    loadBlock[3] = loadBlock[5] = offsetOf(blankFcb);
+    loadBlock[2] = loadBlock[4] = loadBlock[6] = platform::ownSegment();
+    Registers regs;
+    regs.ax = 0x4B01;
+    regs.es = platform::ownSegment();
+    regs.bx = offsetOf(loadBlock);
+    platform::interruptWithBuffer(0x21, regs, file);
+    if (regs.carry()) {
+        put("error ");
+        putNumber(regs.ax);
+        return;
+    }
+    regs = {};
+    regs.ax = 0x6200;
+    platform::interrupt(0x21, regs);
+    uint16_t child = regs.bx;
+    uint16_t environment = peekWord(child, 0x2C);
+    putNumber(blockParagraphs(child));
+    put(" ");
+    uint8_t type = peekByte(static_cast<uint16_t>(environment - 1), 0);
+    putNumber(type == 'M' || type == 'Z' ? blockParagraphs(environment) : 0);
+    regs = {};
+    regs.ax = 0x5000;
+    regs.bx = platform::ownSegment();
+    platform::interrupt(0x21, regs);
+    const uint16_t blocks[] = {environment, child};
+    for (uint16_t block : blocks) {
+        regs = {};
+        regs.ax = 0x4900;
+        regs.es = block;
+        platform::interrupt(0x21, regs);
+    }
+}
+
+}  // namespace
+
+extern "C" void benchMain() {
+    Registers regs;
+    regs.ax = 0x4A00;
+    regs.es = platform::ownSegment();
+    regs.bx = static_cast<uint16_t>((offsetOf(__stack_top) + 15u) >> 4);
+    platform::interrupt(0x21, regs);
+
+    // "BENCH X WORD": the mode letter and one word, NUL-terminated in place.
+    uint8_t* tail = platform::ownPsp() + 0x81;
+    uint8_t length = platform::ownPsp()[0x80];
+    tail[length] = 0;
+    uint8_t i = 0;
+    while (tail[i] == ' ')
+        ++i;
+    char mode = static_cast<char>(tail[i] | 0x20);
+    i = static_cast<uint8_t>(i + 1);
+    while (tail[i] == ' ')
+        ++i;
+    char* word = reinterpret_cast<char*>(tail + i);
+    for (uint8_t j = i; tail[j] != 0; ++j)
+        if (tail[j] == ' ') tail[j] = 0;
+
+    line[0] = mode == 'm' ? 'M' : 'T';
+    line[1] = ' ';
+    lineLength = 2;
+    put(word);
+    put(" ");
+    if (mode == 'm') {
+        measureMemory(word);
+    } else {
+        stamp(mode == 'i');
+    }
+    appendLine();
+    platform::terminate(0);
+}

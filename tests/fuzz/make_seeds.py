@@ -1,0 +1,37 @@
+#!/usr/bin/env python3
+"""Writes the fuzzer's seed corpus (tests/fuzz/seeds) from command lines of the test tables.
+
+Input format (see vok_fuzz.cpp): flags, DOS version, block paragraphs, keys; the command
+tail; a zero byte; the parent's environment bytes.
+"""
+import hashlib
+import pathlib
+
+TAILS = [
+    ' "Hello"', ' EC "Hello" /N', ' R "*" 300 /W300', ' RE 10 /W3', ' R "-" 3 /W5', ' R 65 /A /L',
+    ' R 255 /H', ' R $FF', ' R #A', ' R 5 /Vresult', ' R 5 /V-', ' R 4 /V&low', ' R 7 /M /Vprim',
+    ' R "*" 300 /W300 /R', ' R 5 /U', ' E', ' EE /X', ' E /V-', ' G', '', ' EC', ' R 1 /B',
+    ' R "unterminated', ' R 5 /V' + 'N' * 60, ' R 1 /V', ' R 12345 /S36', ' "Hi" /A31', ' ECHO "x"',
+]
+ENVIRONMENTS = [
+    b'COMSPEC=C:\\COMMAND.COM\0v$$=0\0\0',
+    b'v$$=0\0VOK=old\0A=1\0\0',
+    b'VOK?=ON\0v$$=1\0\0',
+    b'v$$=\xff\0VOK=x\0B=2\0\0',
+    b'v$$=\0\0',
+    b'PATH=C:\\DOS\0v$$=?\0',  # no end of the list
+    b'\0',
+]
+
+def main():
+    out = pathlib.Path(__file__).with_name('seeds')
+    out.mkdir(exist_ok=True)
+    for i, tail in enumerate(TAILS):
+        env = ENVIRONMENTS[i % len(ENVIRONMENTS)]
+        flags = i % 3 | (0x04 if i % 4 == 1 else 0) | ((i % 3) << 3 if i % 5 == 2 else 0)
+        header = bytes([flags, 5, 0, 2 if i % 7 == 0 else 0])
+        data = header + tail.encode('latin-1') + b'\0' + env
+        (out / hashlib.sha1(data).hexdigest()[:16]).write_bytes(data)
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,208 @@
+// libFuzzer target: whole VOK runs on the simulated PC from arbitrary command tails,
+// environments, DOS versions, shell layouts and keys. Besides the sanitizers it reports as a
+// finding a run that does not end, a write outside the program's own memory and the blocks it
+// may change, an environment list that lost its end, and any variable other than the target
+// and the run counter changed, lost or moved.
+//
+// Input: a 4-byte header, then the command tail up to the first zero byte, then the bytes of
+// the parent shell's environment block.
+//   byte 0  bits 0-1 shell layout (MS-DOS, FreeDOS, DOSBox), bit 2 secondary shell,
+//           bits 3-4 helper program (none, keeps Ctrl-Break, hooks it), bit 5 a 127-byte tail
+//           without its CR, bit 6 VOK?=ON in the primary environment
+//   byte 1  DOS version (index into dosVersions)
+//   byte 2  environment block size in paragraphs (at least what the bytes need)
+//   byte 3  keys queued (low 4 bits), each taken as a word from the tail's bytes
+#include <stddef.h>
+#include <stdint.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/run.h"
+#include "platform/sim/machine.h"
+
+namespace {
+
+struct DosVersion {
+    uint8_t major, minor;
+};
+constexpr DosVersion dosVersions[] = {{0, 0}, {2, 11}, {3, 30}, {4, 0}, {5, 0}, {6, 22}, {7, 10}};
+
+constexpr size_t headerSize = 4;
+constexpr size_t tailCapacity = 127;
+constexpr uint64_t callLimit = 2'000'000;
+
+// Runs that stopped at a service the simulated PC does not have yet, or waited for a key that
+// never comes: not findings, but counted so that the gaps show.
+struct Counts {
+    unsigned long runs = 0, notImplemented = 0, waitsForInput = 0;
+    ~Counts() {
+        std::fprintf(stderr, "vok_fuzz: %lu runs, %lu stopped at a service the simulated PC lacks, %lu waited for input\n",
+                     runs, notImplemented, waitsForInput);
+    }
+} counts;
+
+[[noreturn]] void finding(const std::string& what) {
+    std::fprintf(stderr, "vok_fuzz finding: %s\n", what.c_str());
+    std::abort();
+}
+
+// The tail as the program finds it; with a full buffer there is no CR.
+uint8_t rawTail[tailCapacity];
+bool useRawTail = false;
+
+void fuzzedProgram() {
+    if (useRawTail) {
+        uint8_t* psp = &sim::currentMachine().byteAt(sim::programPspSegment, 0);
+        psp[0x80] = tailCapacity;
+        std::memcpy(psp + 0x81, rawTail, tailCapacity);
+    }
+    vokMain();
+}
+
+struct Block {
+    uint16_t segment = 0, size = 0;
+    std::vector<uint8_t> bytes;
+};
+
+Block readBlock(sim::Machine& machine, uint16_t segment) {
+    Block block{segment, machine.environmentBlockSize(segment), {}};
+    for (uint16_t i = 0; i < block.size; ++i)
+        block.bytes.push_back(machine.byteAt(segment, i));
+    return block;
+}
+
+// The variables of a block up to the end of its list; false when the list has no end.
+bool variablesOf(const Block& block, std::vector<std::string>& variables) {
+    size_t at = 0;
+    while (at < block.bytes.size()) {
+        if (block.bytes[at] == 0) return true;
+        std::string variable;
+        while (at < block.bytes.size() && block.bytes[at] != 0)
+            variable += static_cast<char>(block.bytes[at++]);
+        if (at == block.bytes.size()) return false;
+        variables.push_back(variable);
+        ++at;
+    }
+    return false;
+}
+
+bool isCounter(const std::string& variable) { return variable.rfind("v$$=", 0) == 0; }
+
+// Both entries name the same variable: they share a prefix that ends with "=".
+bool sameName(const std::string& a, const std::string& b) {
+    for (size_t i = 0; i < a.size() && i < b.size() && a[i] == b[i]; ++i)
+        if (a[i] == '=') return true;
+    return false;
+}
+
+// After a run a block holds the same variables in the same order, but for the counter and the
+// target: at most one entry taken out and at most one appended, of the same name.
+void checkBlock(const Block& before, const Block& after, const char* which) {
+    std::vector<std::string> was, is;
+    if (!variablesOf(before, was)) {
+        if (after.bytes != before.bytes) finding(std::string(which) + " block without an end was changed");
+        return;
+    }
+    if (!variablesOf(after, is)) finding(std::string(which) + " block lost the end of its list");
+    std::erase_if(was, isCounter);
+    std::erase_if(is, isCounter);
+    size_t common = 0;
+    while (common < was.size() && common < is.size() && was[common] == is[common])
+        ++common;
+    std::vector<std::string> expected = was;
+    std::string removed;
+    if (common < was.size()) {
+        removed = was[common];
+        expected.erase(expected.begin() + static_cast<long>(common));
+    }
+    if (is.size() == expected.size() + 1 && (removed.empty() || sameName(removed, is.back()))) is.pop_back();
+    if (is != expected) finding(std::string(which) + " block: variables other than the target changed");
+}
+
+bool inBlock(uint32_t address, const Block& block) {
+    uint32_t start = uint32_t{block.segment} << 4;
+    return address >= start && address < start + block.size;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < headerSize) return 0;
+    const uint8_t flags = data[0];
+    const DosVersion version = dosVersions[data[1] % std::size(dosVersions)];
+    const uint8_t* rest = data + headerSize;
+    const size_t restSize = size - headerSize;
+    const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(rest, 0, restSize));
+    const size_t tailSize = zero == nullptr ? restSize : static_cast<size_t>(zero - rest);
+    std::string tail(reinterpret_cast<const char*>(rest), std::min(tailSize, tailCapacity));
+    tail = tail.substr(0, tail.find('\r'));  // DOS ends the line at the first CR
+    std::vector<uint8_t> environment;
+    if (zero != nullptr) environment.assign(zero + 1, rest + restSize);
+
+    sim::Machine machine;
+    const bool secondary = (flags & 0x04) != 0;
+    const int helper = (flags >> 3) & 3;
+    const bool slashM = tail.find("/M") != std::string::npos || tail.find("/m") != std::string::npos;
+    try {
+        machine.setShellLayout(static_cast<sim::ShellLayout>((flags & 3) % 3));
+        std::vector<std::string> primary = {"COMSPEC=A:\\COMMAND.COM", "v$$=3"};
+        if (flags & 0x40) primary.push_back("VOK?=ON");
+        machine.setPrimaryEnvironment(primary, 256);
+        if (secondary) machine.useSecondaryShell({}, 256);
+        if (helper != 0) machine.useHelperProgram(helper == 2);
+        uint16_t paragraphs = std::max<uint16_t>(data[2] & 0x3F, static_cast<uint16_t>((environment.size() + 15) / 16));
+        machine.setParentEnvironmentBytes(environment, static_cast<uint16_t>(std::max<uint16_t>(paragraphs, 1) * 16));
+    } catch (const std::invalid_argument&) {
+        return 0;  // a layout the simulated PC cannot hold
+    }
+    machine.setDosVersion(version.major, version.minor);
+    std::vector<sim::Key> keys;
+    for (size_t i = 0; i < (data[3] & 0x0F) && 2 * i + 1 < tail.size(); ++i)
+        keys.push_back({static_cast<uint16_t>(uint8_t(tail[2 * i]) << 8 | uint8_t(tail[2 * i + 1]))});
+    machine.queueKeys(keys);
+    useRawTail = (flags & 0x20) != 0;
+    if (useRawTail) {
+        std::memset(rawTail, ' ', tailCapacity);
+        std::copy(tail.begin(), tail.end(), rawTail);
+    }
+    machine.setCallLimit(callLimit);
+
+    const Block parentBefore = readBlock(machine, machine.parentEnvironmentSegment());
+    const Block primaryBefore = readBlock(machine, machine.primaryEnvironmentSegment());
+    ++counts.runs;
+    sim::RunResult result;
+    try {
+        result = machine.run(fuzzedProgram, useRawTail ? tail.substr(0, 126) : tail);
+    } catch (const sim::NotImplemented&) {
+        ++counts.notImplemented;
+        return 0;
+    } catch (const sim::RunawayProgram& runaway) {
+        finding(std::string("no end: ") + runaway.what());
+    } catch (const std::runtime_error& error) {
+        if (std::strstr(error.what(), "never comes") == nullptr) finding(error.what());
+        ++counts.waitsForInput;
+        return 0;
+    } catch (const std::exception& error) {
+        finding(error.what());
+    }
+    if (!result.terminated) finding("the program returned without ending the process");
+
+    const Block parentAfter = readBlock(machine, parentBefore.segment);
+    const Block primaryAfter = readBlock(machine, primaryBefore.segment);
+    for (uint32_t address : machine.programWrites()) {
+        if (machine.isProgramMemory(address) || inBlock(address, parentBefore)) continue;
+        if (slashM && inBlock(address, primaryBefore)) continue;
+        char text[80];
+        std::snprintf(text, sizeof text, "write at %05X outside the program and its target", address);
+        finding(text);
+    }
+    checkBlock(parentBefore, parentAfter, "parent");
+    if (primaryBefore.segment != parentBefore.segment) checkBlock(primaryBefore, primaryAfter, "primary");
+    return 0;
+}
