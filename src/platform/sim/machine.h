@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -164,8 +165,8 @@ public:
     [[noreturn]] void terminate(uint8_t exitCode, bool plain);
 
 private:
-    struct State;
-    State* state_;
+    struct Devices;
+    std::unique_ptr<Devices> devices_;
 };
 
 // The machine whose program is running (set by Machine::run).
