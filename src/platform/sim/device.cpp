@@ -1,7 +1,7 @@
 // The shared part of the devices: what a device does with a call it does not model.
 #include "platform/sim/device.h"
 
-#include <stdexcept>
+#include "platform/sim/machine.h"
 
 namespace sim {
 
@@ -21,8 +21,9 @@ std::string hex(unsigned value, int digits) {
 }
 
 void notImplemented(uint8_t number, const platform::Registers& regs) {
-    throw std::logic_error("simulated PC: INT " + hex(number, 2) + "h AX=" + hex(regs.ax, 4) +
-                           "h is not implemented");
+    throw NotImplemented(
+        number, regs.ax,
+        "simulated PC: INT " + hex(number, 2) + "h AX=" + hex(regs.ax, 4) + "h is not implemented");
 }
 
 }  // namespace sim

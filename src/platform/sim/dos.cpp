@@ -108,7 +108,7 @@ void Dos::int21(Registers& regs, void* buffer) {
             }
             break;
         case 0x19: setLow(regs.ax, currentDrive); break;
-        case 0x25: memory_.setVector(regs.al(), regs.ds, regs.dx); break;
+        case 0x25: memory_.setVector(regs.al(), regs.ds, regs.dx, Writer::program); break;
         case 0x29: {
             uint8_t previous[16];
             for (uint16_t i = 0; i < 16; ++i) {
@@ -119,7 +119,7 @@ void Dos::int21(Registers& regs, void* buffer) {
                 [this, ds, si](size_t i) { return memory_.get(ds, static_cast<uint16_t>(si + i)); },
                 regs.al(), previous);
             for (uint16_t i = 0; i < 16; ++i) {
-                memory_.at(regs.es, static_cast<uint16_t>(regs.di + i)) = parsed.fcb[i];
+                memory_.set(regs.es, static_cast<uint16_t>(regs.di + i), parsed.fcb[i], Writer::program);
             }
             regs.si = static_cast<uint16_t>(regs.si + parsed.end);
             setLow(regs.ax, parsed.result);

@@ -46,12 +46,12 @@ size_t Keyboard::ringCount() const {
     return static_cast<size_t>(count < 0 ? count + (bda::ringEnd - bda::ringStart) / 2 : count);
 }
 
-bool Keyboard::ringPush(uint16_t key) {
+bool Keyboard::ringPush(uint16_t key, Writer by) {
     uint16_t tail = ringPointer(bda::keyTail);
     uint16_t next = nextSlot(tail);
     if (next == ringPointer(bda::keyHead)) return false;
-    memory_.setWord(biosData, tail, key);
-    memory_.setWord(biosData, bda::keyTail, next);
+    memory_.setWord(biosData, tail, key, by);
+    memory_.setWord(biosData, bda::keyTail, next, by);
     return true;
 }
 
@@ -67,7 +67,7 @@ uint16_t Keyboard::ringPop() {
 
 void Keyboard::deliver() {
     while (!pending_.empty() && pending_.front().arrivalTick <= clock_.ticks() &&
-           ringPush(pending_.front().code)) {
+           ringPush(pending_.front().code, Writer::machine)) {
         pending_.pop_front();
     }
 }
@@ -103,7 +103,7 @@ void Keyboard::interrupt(uint8_t number, Registers& regs, void*) {
         case 0x12:
             regs.ax = pair(memory_.get(biosData, bda::keyFlags + 1), memory_.get(biosData, bda::keyFlags));
             break;
-        case 0x05: setLow(regs.ax, ringPush(regs.cx) ? 0 : 1); break;
+        case 0x05: setLow(regs.ax, ringPush(regs.cx, Writer::program) ? 0 : 1); break;
         default: notImplemented(number, regs);
     }
 }

@@ -30,7 +30,7 @@ public:
 private:
     uint16_t ringPointer(uint16_t offset) const;
     size_t ringCount() const;
-    bool ringPush(uint16_t key);
+    bool ringPush(uint16_t key, Writer by);
     uint16_t ringFront() const;
     uint16_t ringPop();
     // Keys arrive in order; one that finds the ring full waits until there is room.

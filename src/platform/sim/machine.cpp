@@ -5,6 +5,7 @@
 #include "platform/sim/machine.h"
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <stdexcept>
@@ -79,6 +80,16 @@ struct Machine::Devices {
     std::array<Device*, 256> interruptOwners{};
     std::map<uint16_t, Device*> portOwners;
     int runDepth = 0;
+    uint64_t calls = 0;
+    uint64_t callLimit = UINT64_MAX;
+
+    // Each call of the program into the machine.
+    void count() {
+        if (++calls > callLimit) {
+            throw RunawayProgram("simulated PC: the program made more than " + std::to_string(callLimit) +
+                                 " calls");
+        }
+    }
 };
 
 Machine::Machine() : devices_(new Devices(*this)) {}
@@ -157,6 +168,8 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
         standardOutput.clear();
         standardError.clear();
         tones.clear();
+        d.memory.clearProgramWrites();
+        d.calls = 0;
     }
 
     d.processes.startProgram(commandTail, d.dos.versionWord());
@@ -192,6 +205,10 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
 void Machine::setProgramPath(const std::string& path) {
     devices_->processes.setProgramPath(path);  // the copy is made by run()
 }
+
+void Machine::setCallLimit(uint64_t calls) { devices_->callLimit = calls; }
+
+uint64_t Machine::callCount() const { return devices_->calls; }
 
 void Machine::addChildProgram(const std::string& name, std::function<ChildResult(const std::string&)> child) {
     devices_->children.add(name, std::move(child));
@@ -253,6 +270,14 @@ std::optional<std::string> Machine::variable(const std::string& name) const {
     return std::nullopt;
 }
 
+const std::vector<uint32_t>& Machine::programWrites() const { return devices_->memory.programWrites(); }
+
+bool Machine::isProgramMemory(uint32_t address) const { return devices_->processes.isProgramMemory(address); }
+
+uint32_t Machine::environmentBlockSize(uint16_t segment) const {
+    return devices_->memory.word(static_cast<uint16_t>(segment - 1), 3) * 16u;
+}
+
 uint8_t& Machine::byteAt(uint16_t segment, uint16_t offset) { return devices_->memory.at(segment, offset); }
 
 uint16_t Machine::wordAt(uint16_t segment, uint16_t offset) const {
@@ -266,31 +291,37 @@ void Machine::setWordAt(uint16_t segment, uint16_t offset, uint16_t value) {
 // --- the running program's side ---
 
 void Machine::serviceInterrupt(uint8_t number, Registers& regs, void* buffer) {
+    devices_->count();
     Device* owner = devices_->interruptOwners[number];
     if (owner == nullptr) notImplemented(number, regs);
     owner->interrupt(number, regs, buffer);
 }
 
 void Machine::exec(const char* name, platform::ExecParameterBlock& block, Registers& regs) {
+    devices_->count();
     devices_->dos.exec(name, block, regs);
 }
 
 uint8_t Machine::programPeek(uint16_t segment, uint16_t offset) {
+    devices_->count();
     uint32_t address = Memory::linear(segment, offset);
     if (Clock::isTickCount(address)) devices_->clock.poll();
     return devices_->memory.get(address);
 }
 
 void Machine::programPoke(uint16_t segment, uint16_t offset, uint8_t value) {
-    devices_->memory.at(segment, offset) = value;
+    devices_->count();
+    devices_->memory.set(segment, offset, value, Writer::program);
 }
 
 uint8_t Machine::portIn(uint16_t port) {
+    devices_->count();
     auto owner = devices_->portOwners.find(port);
     return owner != devices_->portOwners.end() ? owner->second->portIn(port) : 0xFF;
 }
 
 void Machine::portOut(uint16_t port, uint8_t value) {
+    devices_->count();
     auto owner = devices_->portOwners.find(port);
     if (owner != devices_->portOwners.end()) owner->second->portOut(port, value);
 }

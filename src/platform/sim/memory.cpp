@@ -22,14 +22,21 @@ uint16_t Memory::word(uint16_t segment, uint16_t offset) const {
     return platform::pair(get(segment, static_cast<uint16_t>(offset + 1)), get(segment, offset));
 }
 
-void Memory::setWord(uint16_t segment, uint16_t offset, uint16_t value) {
-    at(segment, offset) = static_cast<uint8_t>(value);
-    at(segment, static_cast<uint16_t>(offset + 1)) = static_cast<uint8_t>(value >> 8);
+void Memory::set(uint16_t segment, uint16_t offset, uint8_t value, Writer by) {
+    const uint32_t address = linear(segment, offset);
+    if (by == Writer::program) programWrites_.push_back(address);
+    image_[address] = value;
 }
 
-void Memory::setVector(uint8_t number, uint16_t segment, uint16_t offset) {
-    setWord(0, static_cast<uint16_t>(number * 4), offset);
-    setWord(0, static_cast<uint16_t>(number * 4 + 2), segment);
+// Byte by byte: offset FFFFh wraps within the segment.
+void Memory::setWord(uint16_t segment, uint16_t offset, uint16_t value, Writer by) {
+    set(segment, offset, static_cast<uint8_t>(value), by);
+    set(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8), by);
+}
+
+void Memory::setVector(uint8_t number, uint16_t segment, uint16_t offset, Writer by) {
+    setWord(0, static_cast<uint16_t>(number * 4), offset, by);
+    setWord(0, static_cast<uint16_t>(number * 4 + 2), segment, by);
 }
 
 void Memory::fill(uint16_t segment, uint32_t bytes, uint8_t value) {

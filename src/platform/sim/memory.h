@@ -24,6 +24,11 @@ constexpr uint16_t page = 0x62, crtPort = 0x63, ticks = 0x6C, midnight = 0x70, r
 constexpr uint16_t characterHeight = 0x85;
 }  // namespace bda
 
+// Who writes: the machine itself (the hardware, DOS and the BIOS keeping their own data, and
+// run() setting up the program) or the running program, directly or through a service that
+// writes where the program says.
+enum class Writer { machine, program };
+
 class Memory {
 public:
     // Interrupt vectors point at an IRET in the BIOS; the BIOS data area says what the
@@ -40,8 +45,10 @@ public:
     uint8_t get(uint16_t segment, uint16_t offset) const { return image_[linear(segment, offset)]; }
     uint8_t get(uint32_t address) const { return image_[wrap(address)]; }
     uint16_t word(uint16_t segment, uint16_t offset) const;
-    void setWord(uint16_t segment, uint16_t offset, uint16_t value);
-    void setVector(uint8_t number, uint16_t segment, uint16_t offset);
+    // The one place for a write the program makes; it is recorded.
+    void set(uint16_t segment, uint16_t offset, uint8_t value, Writer by = Writer::machine);
+    void setWord(uint16_t segment, uint16_t offset, uint16_t value, Writer by = Writer::machine);
+    void setVector(uint8_t number, uint16_t segment, uint16_t offset, Writer by = Writer::machine);
     // Bytes from segment:0000 on (within the image).
     void fill(uint16_t segment, uint32_t bytes, uint8_t value);
     void copyIn(uint16_t segment, uint16_t offset, const uint8_t* bytes, size_t count);
@@ -49,8 +56,13 @@ public:
     std::vector<uint8_t> save(uint32_t from, uint32_t to) const;
     void restore(uint32_t from, const std::vector<uint8_t>& bytes);
 
+    // Addresses of the program's writes, in order, since the log was last cleared.
+    const std::vector<uint32_t>& programWrites() const { return programWrites_; }
+    void clearProgramWrites() { programWrites_.clear(); }
+
 private:
     std::unique_ptr<uint8_t[]> image_;
+    std::vector<uint32_t> programWrites_;
 };
 
 }  // namespace sim

@@ -332,6 +332,20 @@ void Processes::startProgram(const std::string& tail, uint16_t version) {
     fillProgramPsp(tail, version);
 }
 
+bool Processes::isProgramMemory(uint32_t address) const {
+    struct Block {
+        uint16_t segment, paragraphs;
+    };
+    const Block blocks[] = {{programEnvSegment, programEnvParagraphs_},
+                            {programPspSegment, programParagraphs}};
+    address = Memory::wrap(address);
+    for (const Block& block : blocks) {
+        const uint32_t start = Memory::linear(block.segment, 0);
+        if (address >= start && address - start < block.paragraphs * 16u) return true;
+    }
+    return false;
+}
+
 Processes::ProgramImage Processes::saveProgram() const {
     return {memory_.save(Memory::linear(programEnvSegment - 1, 0), Memory::linear(programPspSegment, 0x100)),
             memory_.save(0x22 * 4, 0x25 * 4), programEnvParagraphs_};

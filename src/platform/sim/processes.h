@@ -36,6 +36,10 @@ public:
     // vectors and its PSP with the command tail and FCBs. version is the word at PSP 40h.
     void startProgram(const std::string& tail, uint16_t version);
 
+    // Whether the address lies in a block of the running program: its environment copy, or its
+    // PSP and the rest of its block.
+    bool isProgramMemory(uint32_t address) const;
+
     // The program's part of memory (environment copy to the end of its PSP, the vectors
     // 22h-24h), so that a program run by a child of it can take the same place.
     struct ProgramImage {
