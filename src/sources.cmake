@@ -13,4 +13,15 @@ set(VOK_SOURCES
 
 set(SIM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/sim/machine.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/device.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/memory.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/processes.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/fcb_names.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/dos.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/children.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/video.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/keyboard.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/clock.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/speaker.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/multiplex.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/platform.cpp)

@@ -7,7 +7,9 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,19 @@ struct Key {
 //   dosBox:  INT 22h-24h at the shell's PSP, which lies below the memory-block chain, INT 2Eh
 //            in ROM.
 enum class ShellLayout { msDos, freeDos, dosBox };
+
+// A call into a service the simulated PC does not model (as opposed to a fault of the program).
+struct NotImplemented : std::logic_error {
+    NotImplemented(uint8_t number, uint16_t ax, const std::string& what)
+        : std::logic_error(what), number(number), ax(ax) {}
+    uint8_t number;  // the interrupt
+    uint16_t ax;
+};
+
+// The program made more calls into the machine than the limit allows (see setCallLimit).
+struct RunawayProgram : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 struct RunResult {
     bool terminated = false;      // the program ended through INT 21h 4Ch or INT 20h
@@ -117,6 +132,12 @@ public:
     // Program path the environment copy carries (default C:\VOK.EXE).
     void setProgramPath(const std::string& path);
 
+    // A bound on the work of a run: the calls the program makes into the machine (interrupts,
+    // EXEC, ports, and each byte peeked or poked) from the start of the top-level run(),
+    // children included. The call after the limit throws RunawayProgram. Default: no limit.
+    void setCallLimit(uint64_t calls);
+    uint64_t callCount() const;  // so far in this or the last top-level run
+
     // --- child programs for EXEC ------------------------------------------------------------
     // A child is a host function that receives its command tail (the text without length byte
     // and CR) and gives its return code and termination type. EXEC of an unknown name fails with
@@ -149,6 +170,22 @@ public:
     // Value of a variable of the parent's block (exact name, case-sensitive).
     std::optional<std::string> variable(const std::string& name) const;
 
+    // The program's writes during the last top-level run(), children's included: the linear
+    // address (segment * 16 + offset, wrapped to 1 MB) of each byte, in order. Program writes
+    // are pokeByte/pokeWord and what a service writes where the program names: the vector of
+    // INT 21h 25h, the FCB at ES:DI of INT 21h 29h, the ring slot and tail pointer of INT 16h
+    // 05h. Not program writes: what the machine does by itself or keeps for itself (the tick
+    // count and midnight flag, keys typed from the script, the ring's head as keys are read or
+    // flushed, the PSP and environment copy run() sets up, the cursor and the text INT 10h puts
+    // into video memory). Writes through ownPsp() are near writes into the program's own PSP
+    // and bypass the machine: compare memory to see them.
+    const std::vector<uint32_t>& programWrites() const;
+    // Whether an address (linear, as above) lies in the running program's memory: its PSP and
+    // the rest of its memory block, and its environment copy.
+    bool isProgramMemory(uint32_t address) const;
+    // Size in bytes of the block at segment, from the MCB in front of it.
+    uint32_t environmentBlockSize(uint16_t segment) const;
+
     // Raw memory of the image.
     uint8_t& byteAt(uint16_t segment, uint16_t offset);
     uint16_t wordAt(uint16_t segment, uint16_t offset) const;
@@ -164,8 +201,8 @@ public:
     [[noreturn]] void terminate(uint8_t exitCode, bool plain);
 
 private:
-    struct State;
-    State* state_;
+    struct Devices;
+    std::unique_ptr<Devices> devices_;
 };
 
 // The machine whose program is running (set by Machine::run).

@@ -1,0 +1,111 @@
+// The keyboard: scripted keys, each available from its arrival tick, typed into the BIOS
+// ring (15 keys) on each poll of the clock; INT 16h reads, checks and stuffs the ring.
+#include "platform/sim/keyboard.h"
+
+#include <stdexcept>
+
+namespace sim {
+
+using platform::pair;
+using platform::Registers;
+using platform::zeroFlag;
+
+namespace {
+uint16_t nextSlot(uint16_t pointer) {
+    pointer = static_cast<uint16_t>(pointer + 2);
+    return pointer == bda::ringEnd ? bda::ringStart : pointer;
+}
+}  // namespace
+
+Keyboard::Keyboard(Memory& memory, Clock& clock) : memory_(memory), clock_(clock) {
+    memory_.setWord(biosData, bda::keyHead, bda::ringStart);
+    memory_.setWord(biosData, bda::keyTail, bda::ringStart);
+    memory_.setWord(biosData, bda::ringStartPointer, bda::ringStart);
+    memory_.setWord(biosData, bda::ringEndPointer, bda::ringEnd);
+    clock_.onPoll([this] { deliver(); });
+}
+
+void Keyboard::queue(const std::vector<Key>& keys) {
+    pending_.insert(pending_.end(), keys.begin(), keys.end());
+    deliver();
+}
+
+uint16_t Keyboard::ringPointer(uint16_t offset) const {
+    uint16_t pointer = memory_.word(biosData, offset);
+    if (pointer < bda::ringStart || pointer >= bda::ringEnd || pointer % 2 != 0) {
+        throw std::logic_error("simulated PC: keyboard buffer pointer 40:" + hex(offset, 4) + " is " +
+                               hex(pointer, 4) + "h");
+    }
+    return pointer;
+}
+
+bool Keyboard::ringEmpty() const { return ringPointer(bda::keyHead) == ringPointer(bda::keyTail); }
+
+size_t Keyboard::ringCount() const {
+    int count = (ringPointer(bda::keyTail) - ringPointer(bda::keyHead)) / 2;
+    return static_cast<size_t>(count < 0 ? count + (bda::ringEnd - bda::ringStart) / 2 : count);
+}
+
+bool Keyboard::ringPush(uint16_t key, Writer by) {
+    uint16_t tail = ringPointer(bda::keyTail);
+    uint16_t next = nextSlot(tail);
+    if (next == ringPointer(bda::keyHead)) return false;
+    memory_.setWord(biosData, tail, key, by);
+    memory_.setWord(biosData, bda::keyTail, next, by);
+    return true;
+}
+
+uint16_t Keyboard::ringFront() const { return memory_.word(biosData, ringPointer(bda::keyHead)); }
+
+uint16_t Keyboard::ringPop() {
+    uint16_t head = ringPointer(bda::keyHead);
+    uint16_t key = memory_.word(biosData, head);
+    memory_.setWord(biosData, bda::keyHead, nextSlot(head));
+    deliver();
+    return key;
+}
+
+void Keyboard::deliver() {
+    while (!pending_.empty() && pending_.front().arrivalTick <= clock_.ticks() &&
+           ringPush(pending_.front().code, Writer::machine)) {
+        pending_.pop_front();
+    }
+}
+
+void Keyboard::flushTyped() {
+    memory_.setWord(biosData, bda::keyHead, ringPointer(bda::keyTail));
+    while (!pending_.empty() && pending_.front().arrivalTick <= clock_.ticks()) {
+        pending_.pop_front();
+    }
+}
+
+uint16_t Keyboard::waitForKey() {
+    while (ringEmpty()) {
+        if (pending_.empty() || clock_.pollStep() <= 0) {
+            throw std::runtime_error("keyboard: program waits for a key that never comes");
+        }
+        clock_.poll();
+    }
+    return ringPop();
+}
+
+void Keyboard::interrupt(uint8_t number, Registers& regs, void*) {
+    switch (regs.ah()) {
+        case 0x00:
+        case 0x10: regs.ax = waitForKey(); break;
+        case 0x01:
+        case 0x11:
+            clock_.poll();
+            setFlag(regs, zeroFlag, ringEmpty());
+            if (!ringEmpty()) regs.ax = ringFront();
+            break;
+        case 0x02: setLow(regs.ax, memory_.get(biosData, bda::keyFlags)); break;
+        case 0x12:
+            regs.ax = pair(memory_.get(biosData, bda::keyFlags + 1), memory_.get(biosData, bda::keyFlags));
+            break;
+        case 0x05: setLow(regs.ax, ringPush(regs.cx, Writer::program) ? 0 : 1); break;
+        default: notImplemented(number, regs);
+    }
+}
+
+}  // namespace sim

@@ -1,0 +1,44 @@
+// The keyboard: keys a test scripts, typed into the BIOS ring at 40:1Eh as their time comes,
+// and INT 16h.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "platform/sim/clock.h"
+#include "platform/sim/device.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/memory.h"
+
+namespace sim {
+
+class Keyboard : public Device {
+public:
+    Keyboard(Memory& memory, Clock& clock);
+
+    void interrupt(uint8_t number, platform::Registers& regs, void* buffer) override;
+
+    void queue(const std::vector<Key>& keys);
+    size_t waiting() const { return ringCount() + pending_.size(); }  // in the ring and still to come
+
+    bool ringEmpty() const;
+    // The next key, waiting for it to arrive (polling the clock); throws when none will.
+    uint16_t waitForKey();
+    // Keys typed so far are gone; those still to come are not.
+    void flushTyped();
+
+private:
+    uint16_t ringPointer(uint16_t offset) const;
+    size_t ringCount() const;
+    bool ringPush(uint16_t key, Writer by);
+    uint16_t ringFront() const;
+    uint16_t ringPop();
+    // Keys arrive in order; one that finds the ring full waits until there is room.
+    void deliver();
+
+    Memory& memory_;
+    Clock& clock_;
+    std::deque<Key> pending_;  // not yet typed
+};
+
+}  // namespace sim
