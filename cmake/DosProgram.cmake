@@ -7,7 +7,7 @@ set(DOS_CODEGEN_FLAGS
     -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -mgeneral-regs-only -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections
-    -mpreferred-stack-boundary=2 -flto)
+    -mpreferred-stack-boundary=2 -mregparm=3 -flto)
 set(DOS_CXX_FLAGS ${DOS_CODEGEN_FLAGS} -std=c++20 -Wall -Wextra)
 set(DOS_PLATFORM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/dos/startup.S

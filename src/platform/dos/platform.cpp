@@ -1,8 +1,12 @@
 // The real machine: the platform functions in real-mode code.
 #include "platform/platform.h"
 
-extern "C" void dosInterrupt(uint32_t number, platform::Registers* regs);
-extern "C" void dosExec(const char* name, platform::ExecParameterBlock* block, platform::Registers* regs);
+// In interrupt.S, which takes its arguments in registers (regparm(3): EAX, EDX, ECX). The
+// attribute is spelled out so that the declarations match the assembly whatever -mregparm the
+// build uses.
+extern "C" __attribute__((regparm(3))) void dosInterrupt(uint8_t number, platform::Registers* regs);
+extern "C" __attribute__((regparm(3))) void dosExec(const char* name, platform::ExecParameterBlock* block,
+                                                    platform::Registers* regs);
 
 namespace platform {
 

@@ -19,7 +19,8 @@ _start:
         subl    %edi, %ecx
         xorb    %al, %al
         rep stosb
-        calll   programMain
+        calll   programMain             // void programMain(void): no arguments, so the
+                                        // calling convention (-mregparm) does not matter
         // programMain does not return; should it, end with exit code 0.
         movw    $0x4C00, %ax
         int     $0x21
