@@ -3,11 +3,18 @@
 
 # Code generation: used when compiling and again when linking, because with link-time
 # optimisation the code is generated at the link and must get the same target flags there.
+# For size (each measured on VOK.EXE and CAPTURE.COM, see the commit messages):
+#   -flto                         the whole program optimised at once, at -Os
+#   -mpreferred-stack-boundary=2  4-byte stack alignment, no realigning of frames
+#   -mregparm=3                   arguments in EAX, EDX, ECX, for every function; the assembly
+#                                 entry points (interrupt.S) and the compiler-called memcpy,
+#                                 memset, memmove, memcmp (runtime.cpp) use the same convention
+#   -malign-data=abi              no 32-byte alignment of arrays and larger objects
 set(DOS_CODEGEN_FLAGS
     -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -mgeneral-regs-only -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections
-    -mpreferred-stack-boundary=2 -mregparm=3 -flto)
+    -flto -mpreferred-stack-boundary=2 -mregparm=3 -malign-data=abi)
 set(DOS_CXX_FLAGS ${DOS_CODEGEN_FLAGS} -std=c++20 -Wall -Wextra)
 set(DOS_PLATFORM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/dos/startup.S
