@@ -13,11 +13,14 @@
 #   -fomit-frame-pointer          -Os on i386 keeps EBP as a frame pointer (EBP-relative
 #                                 operands are a byte shorter than ESP-relative ones); freeing
 #                                 the register saves more
+#   -fno-jump-tables              a switch as compares: its table has 4-byte entries in 16-bit
+#                                 code and costs more than the compares it saves
 set(DOS_CODEGEN_FLAGS
     -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -mgeneral-regs-only -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections
-    -flto -mpreferred-stack-boundary=2 -mregparm=3 -malign-data=abi -fomit-frame-pointer)
+    -flto -mpreferred-stack-boundary=2 -mregparm=3 -malign-data=abi -fomit-frame-pointer
+    -fno-jump-tables)
 set(DOS_CXX_FLAGS ${DOS_CODEGEN_FLAGS} -std=c++20 -Wall -Wextra)
 set(DOS_PLATFORM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/dos/startup.S
