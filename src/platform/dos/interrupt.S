@@ -87,12 +87,13 @@ dosExec:
         cld
         retl
 
-        .data
+        // Each is set before it is read, so they live in bss, which the file does not hold.
+        .bss
 regsPointer:
-        .long   0
+        .skip   4
 savedSp:
-        .long   0
+        .skip   4
 savedSs:
-        .word   0
+        .skip   2
 
         .section .note.GNU-stack, "", @progbits
