@@ -15,10 +15,9 @@ _start:
         sti
         cld
         movl    $__bss_start, %edi
-        movl    $__bss_end, %ecx
-        subl    %edi, %ecx
-        xorb    %al, %al
-        rep stosb
+        movl    $__bss_dwords, %ecx     // the linker script aligns bss to double words
+        xorl    %eax, %eax
+        rep stosl
         calll   programMain             // void programMain(void): no arguments, so the
                                         // calling convention (-mregparm) does not matter
         // programMain does not return; should it, end with exit code 0.
