@@ -5,6 +5,8 @@
 # optimisation the code is generated at the link and must get the same target flags there.
 # For size (each measured on VOK.EXE and CAPTURE.COM, see the commit messages):
 #   -flto                         the whole program optimised at once, at -Os
+#   -flto-partition=one           and generated as one unit however large it grows (by default
+#                                 GCC splits a larger program into several)
 #   -mpreferred-stack-boundary=2  4-byte stack alignment, no realigning of frames
 #   -mregparm=3                   arguments in EAX, EDX, ECX, for every function; the assembly
 #                                 entry points (interrupt.S) and the compiler-called memcpy,
@@ -19,8 +21,8 @@ set(DOS_CODEGEN_FLAGS
     -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -mgeneral-regs-only -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections
-    -flto -mpreferred-stack-boundary=2 -mregparm=3 -malign-data=abi -fomit-frame-pointer
-    -fno-jump-tables)
+    -flto -flto-partition=one -mpreferred-stack-boundary=2 -mregparm=3 -malign-data=abi
+    -fomit-frame-pointer -fno-jump-tables)
 set(DOS_CXX_FLAGS ${DOS_CODEGEN_FLAGS} -std=c++20 -Wall -Wextra)
 set(DOS_PLATFORM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/dos/startup.S
