@@ -1,11 +1,29 @@
 # DOS programs: the same g++ with real-mode flags, linked by our tiny-model script, then made
 # into an .EXE or .COM by mkdosexe. They land in ${CMAKE_BINARY_DIR}/dos.
 
-set(DOS_CXX_FLAGS
-    -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
+# Code generation: used when compiling and again when linking, because with link-time
+# optimisation the code is generated at the link and must get the same target flags there.
+# For size (each measured on VOK.EXE and CAPTURE.COM, see the commit messages):
+#   -flto                         the whole program optimised at once, at -Os
+#   -flto-partition=one           and generated as one unit however large it grows (by default
+#                                 GCC splits a larger program into several)
+#   -mpreferred-stack-boundary=2  4-byte stack alignment, no realigning of frames
+#   -mregparm=3                   arguments in EAX, EDX, ECX, for every function; the assembly
+#                                 entry points (interrupt.S) and the compiler-called memcpy,
+#                                 memset, memmove, memcmp (runtime.cpp) use the same convention
+#   -malign-data=abi              no 32-byte alignment of arrays and larger objects
+#   -fomit-frame-pointer          -Os on i386 keeps EBP as a frame pointer (EBP-relative
+#                                 operands are a byte shorter than ESP-relative ones); freeing
+#                                 the register saves more
+#   -fno-jump-tables              a switch as compares: its table has 4-byte entries in 16-bit
+#                                 code and costs more than the compares it saves
+set(DOS_CODEGEN_FLAGS
+    -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -mgeneral-regs-only -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections
-    -Wall -Wextra)
+    -flto -flto-partition=one -mpreferred-stack-boundary=2 -mregparm=3 -malign-data=abi
+    -fomit-frame-pointer -fno-jump-tables)
+set(DOS_CXX_FLAGS ${DOS_CODEGEN_FLAGS} -std=c++20 -Wall -Wextra)
 set(DOS_PLATFORM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/dos/startup.S
     ${PROJECT_SOURCE_DIR}/src/platform/dos/interrupt.S
@@ -24,8 +42,8 @@ function(add_dos_program name)
     target_compile_options(${elf} PRIVATE
         $<$<COMPILE_LANGUAGE:CXX>:${DOS_CXX_FLAGS}>
         $<$<COMPILE_LANGUAGE:ASM>:-m16>)
-    target_link_options(${elf} PRIVATE
-        -m16 -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments
+    target_link_options(${elf} PRIVATE ${DOS_CODEGEN_FLAGS}
+        -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments
         -Wl,-T,${DOS_LINKER_SCRIPT} -Wl,--defsym=__stack_size=${ARG_STACK}
         -Wl,--defsym=programMain=${ARG_ENTRY} -Wl,-Map,${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
     set_target_properties(${elf} PROPERTIES LINK_DEPENDS ${DOS_LINKER_SCRIPT} SUFFIX .elf)

@@ -1,7 +1,8 @@
 // Turns a linked tiny-model ELF image (origin 100h) into a DOS program:
 //   mkdosexe exe INPUT.elf OUTPUT.EXE   MZ header with CS = SS = the PSP, IP = 100h, SP at the
 //                                       top of the image's memory, and an allocation of the
-//                                       image plus at most 256 paragraphs
+//                                       image plus what bss and stack need (at least 33, at
+//                                       most 256 paragraphs)
 //   mkdosexe com INPUT.elf OUTPUT.COM   the flat image
 #include <elf.h>
 
@@ -65,6 +66,12 @@ bool makeExe(const Image& image, std::vector<uint8_t>& out) {
     constexpr uint32_t headerSize = 32;
     uint32_t fileSize = headerSize + uint32_t(image.bytes.size());
     uint32_t imageEnd = origin + uint32_t(image.bytes.size());
+    // The paragraphs past the load module that bss and stack need, counted from the exact end
+    // of the image. DOSBox and FreeDOS count the load module in whole 512-byte pages and so
+    // give up to 511 bytes more; a DOS that honours the bytes-in-last-page field gives exactly
+    // this. Minimum and maximum are the same: the program has no heap and asks DOS for any
+    // buffer it needs, so every paragraph more in its own block is one less for DOS blocks and
+    // for a child program.
     uint32_t extra = (image.memoryEnd - imageEnd + 15) / 16;
     if (extra < minExtraParagraphs) extra = minExtraParagraphs;
     if (extra > maxExtraParagraphs) return fail("bss and stack exceed 256 paragraphs");
@@ -77,7 +84,7 @@ bool makeExe(const Image& image, std::vector<uint8_t>& out) {
     putWord(out, 6, 0);                    // relocations
     putWord(out, 8, headerSize / 16);      // header paragraphs
     putWord(out, 10, extra);               // minimum allocation
-    putWord(out, 12, maxExtraParagraphs);  // maximum allocation
+    putWord(out, 12, extra);               // maximum allocation
     putWord(out, 14, 0xFFF0);              // SS: the PSP
     putWord(out, 16, stackTop);            // SP
     putWord(out, 20, origin);              // IP

@@ -1,18 +1,23 @@
 // The one interrupt call of the DOS side, and EXEC.
+//
+// Both take their arguments in registers, the regparm(3) convention that the C++ code is
+// compiled with (first argument in EAX, second in EDX, third in ECX): the declarations in
+// platform.cpp say so explicitly. That is smaller than stack arguments (no pushes and pops at
+// every call site, no stack loads here) and it is the convention of all the rest of the program.
+// Both preserve every register and return nothing.
         .code16gcc
         .text
 
-// void dosInterrupt(uint32_t number, platform::Registers* regs)   (cdecl)
+// void dosInterrupt(uint8_t number /* AL */, platform::Registers* regs /* EDX */)
 // Registers record: ax bx cx dx si di bp es ds flags, 16 bits each.
         .globl  dosInterrupt
 dosInterrupt:
         pushal
         pushw   %ds
         pushw   %es
-        movl    40(%esp), %eax          // 32 (pushal) + 4 (ds, es) + 4 (return address)
         movb    %al, interruptNumber
-        movl    44(%esp), %esi
-        movl    %esi, regsPointer
+        movl    %edx, %esi
+        movl    %edx, regsPointer
         jmp     1f                      // leave the patched instruction out of the prefetch queue
 1:      movw    0(%esi), %ax
         movw    2(%esi), %bx
@@ -48,7 +53,8 @@ interruptNumber:
         popal
         retl
 
-// void dosExec(const char* name, platform::ExecParameterBlock* block, platform::Registers* regs)
+// void dosExec(const char* name /* EAX */, platform::ExecParameterBlock* block /* EDX */,
+//              platform::Registers* regs /* ECX */)
 // INT 21h AX=4B00h. DOS 2 returns from EXEC with every register but CS:IP destroyed, so the
 // stack is kept in code-segment storage and restored with interrupts disabled.
         .globl  dosExec
@@ -56,10 +62,9 @@ dosExec:
         pushal
         pushw   %ds
         pushw   %es
-        movl    40(%esp), %edx
-        movl    44(%esp), %ebx
-        movl    48(%esp), %esi
-        movl    %esi, regsPointer
+        movl    %ecx, regsPointer
+        movl    %edx, %ebx              // ES:BX the parameter block
+        movl    %eax, %edx              // DS:DX the program name
         movw    %ss, %cs:savedSs
         movl    %esp, %cs:savedSp
         movw    %ds, %ax
@@ -82,12 +87,13 @@ dosExec:
         cld
         retl
 
-        .data
+        // Each is set before it is read, so they live in bss, which the file does not hold.
+        .bss
 regsPointer:
-        .long   0
+        .skip   4
 savedSp:
-        .long   0
+        .skip   4
 savedSs:
-        .word   0
+        .skip   2
 
         .section .note.GNU-stack, "", @progbits

@@ -1,8 +1,12 @@
 // The real machine: the platform functions in real-mode code.
 #include "platform/platform.h"
 
-extern "C" void dosInterrupt(uint32_t number, platform::Registers* regs);
-extern "C" void dosExec(const char* name, platform::ExecParameterBlock* block, platform::Registers* regs);
+// In interrupt.S, which takes its arguments in registers (regparm(3): EAX, EDX, ECX). The
+// attribute is spelled out so that the declarations match the assembly whatever -mregparm the
+// build uses.
+extern "C" __attribute__((regparm(3))) void dosInterrupt(uint8_t number, platform::Registers* regs);
+extern "C" __attribute__((regparm(3))) void dosExec(const char* name, platform::ExecParameterBlock* block,
+                                                    platform::Registers* regs);
 
 namespace platform {
 
@@ -24,21 +28,36 @@ void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
     dosInterrupt(number, &regs);
 }
 
-uint8_t peekByte(uint16_t segment, uint16_t offset) {
+// The byte accessors are small enough for the link-time optimiser to inline at every call;
+// always_inline makes sure of it, so that a constant offset (the BIOS data area, a PSP or MCB
+// field) is an absolute address in the instruction. Any other offset goes in a zero-extended
+// 32-bit register: tying it to BX, SI or DI for a 16-bit address is smaller but costs more
+// instructions per run in register moves. Without LTO these are ordinary calls, which is why
+// GCC warns that they might not be inlinable.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+__attribute__((always_inline)) uint8_t peekByte(uint16_t segment, uint16_t offset) {
     uint8_t value;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
-                 : "=q"(value)
-                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
-                 : "memory");
+    if (__builtin_constant_p(offset))
+        asm volatile("movw %w1, %%fs\n\tmovb %%fs:%c2, %0" : "=q"(value) : "r"(segment), "i"(offset) : "memory");
+    else
+        asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
+                     : "=q"(value)
+                     : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                     : "memory");
     return value;
 }
 
-void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
-    asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)"
-                 :
-                 : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value)
-                 : "memory");
+__attribute__((always_inline)) void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+    if (__builtin_constant_p(offset))
+        asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:%c1" : : "r"(segment), "i"(offset), "q"(value) : "memory");
+    else
+        asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)"
+                     :
+                     : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value)
+                     : "memory");
 }
+#pragma GCC diagnostic pop
 
 // Words go byte by byte so that offset FFFFh wraps within the segment, as 8086 code would.
 uint16_t peekWord(uint16_t segment, uint16_t offset) {

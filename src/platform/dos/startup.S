@@ -15,11 +15,11 @@ _start:
         sti
         cld
         movl    $__bss_start, %edi
-        movl    $__bss_end, %ecx
-        subl    %edi, %ecx
-        xorb    %al, %al
-        rep stosb
-        calll   programMain
+        movl    $__bss_dwords, %ecx     // the linker script aligns bss to double words
+        xorl    %eax, %eax
+        rep stosl
+        calll   programMain             // void programMain(void): no arguments, so the
+                                        // calling convention (-mregparm) does not matter
         // programMain does not return; should it, end with exit code 0.
         movw    $0x4C00, %ax
         int     $0x21

@@ -10,11 +10,13 @@ SECTIONS
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     .init_array : { *(.init_array*) *(.ctors*) }
-    . = ALIGN(2);
+    /* Whole double words, so that the start-up code clears bss with one rep stosl. */
+    . = ALIGN(4);
     __bss_start = .;
     .bss (NOLOAD) : { *(.bss .bss.*) *(COMMON) }
-    . = ALIGN(2);
+    . = ALIGN(4);
     __bss_end = .;
+    __bss_dwords = (__bss_end - __bss_start) / 4;
     .stack (NOLOAD) : { . += __stack_size; }
     __stack_top = .;
     /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) }
