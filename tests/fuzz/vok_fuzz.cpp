@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/context.h"
 #include "core/run.h"
 #include "platform/sim/machine.h"
 
@@ -66,7 +67,8 @@ void fuzzedProgram() {
 }
 
 struct Block {
-    uint16_t segment = 0, size = 0;
+    uint16_t segment = 0;
+    uint32_t size = 0;
     std::vector<uint8_t> bytes;
 };
 
@@ -94,16 +96,16 @@ bool variablesOf(const Block& block, std::vector<std::string>& variables) {
 
 bool isCounter(const std::string& variable) { return variable.rfind("v$$=", 0) == 0; }
 
-// Both entries name the same variable: they share a prefix that ends with "=".
-bool sameName(const std::string& a, const std::string& b) {
-    for (size_t i = 0; i < a.size() && i < b.size() && a[i] == b[i]; ++i)
-        if (a[i] == '=') return true;
-    return false;
+// After a run a block holds the same variables in the same order, but for the counter and the
+// target (its name with "=").
+std::string listed(const std::vector<std::string>& variables) {
+    std::string text;
+    for (const std::string& variable : variables)
+        text += " [" + variable + "]";
+    return text;
 }
 
-// After a run a block holds the same variables in the same order, but for the counter and the
-// target: at most one entry taken out and at most one appended, of the same name.
-void checkBlock(const Block& before, const Block& after, const char* which) {
+void checkBlock(const Block& before, const Block& after, const std::string& target, const char* which) {
     std::vector<std::string> was, is;
     if (!variablesOf(before, was)) {
         if (after.bytes != before.bytes) finding(std::string(which) + " block without an end was changed");
@@ -112,17 +114,12 @@ void checkBlock(const Block& before, const Block& after, const char* which) {
     if (!variablesOf(after, is)) finding(std::string(which) + " block lost the end of its list");
     std::erase_if(was, isCounter);
     std::erase_if(is, isCounter);
-    size_t common = 0;
-    while (common < was.size() && common < is.size() && was[common] == is[common])
-        ++common;
-    std::vector<std::string> expected = was;
-    std::string removed;
-    if (common < was.size()) {
-        removed = was[common];
-        expected.erase(expected.begin() + static_cast<long>(common));
-    }
-    if (is.size() == expected.size() + 1 && (removed.empty() || sameName(removed, is.back()))) is.pop_back();
-    if (is != expected) finding(std::string(which) + " block: variables other than the target changed");
+    // A block that holds the target twice may lose both: E removes it, then stores it anew.
+    std::erase_if(was, [&](const std::string& variable) { return variable.rfind(target, 0) == 0; });
+    std::erase_if(is, [&](const std::string& variable) { return variable.rfind(target, 0) == 0; });
+    if (is != was)
+        finding(std::string(which) + " block: variables other than the target " + target + " changed; before," +
+                " without counter and target:" + listed(was) + "; after:" + listed(is));
 }
 
 bool inBlock(uint32_t address, const Block& block) {
@@ -148,9 +145,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sim::Machine machine;
     const bool secondary = (flags & 0x04) != 0;
     const int helper = (flags >> 3) & 3;
-    const bool slashM = tail.find("/M") != std::string::npos || tail.find("/m") != std::string::npos;
+    const auto layout = static_cast<sim::ShellLayout>((flags & 3) % 3);
+    // The plain rule reaches the primary block where INT 23h names no shell and only the chain
+    // of parents is left: an MS-DOS or DOSBox secondary shell is not its own parent.
+    const bool plainReachesPrimary = secondary && helper == 2 && layout != sim::ShellLayout::freeDos;
     try {
-        machine.setShellLayout(static_cast<sim::ShellLayout>((flags & 3) % 3));
+        machine.setShellLayout(layout);
         std::vector<std::string> primary = {"COMSPEC=A:\\COMMAND.COM", "v$$=3"};
         if (flags & 0x40) primary.push_back("VOK?=ON");
         machine.setPrimaryEnvironment(primary, 256);
@@ -193,16 +193,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!result.terminated) finding("the program returned without ending the process");
 
+    // What the parser made of the tail: /M and the target's name.
+    const bool primaryIsTarget = plainReachesPrimary || vok::context.hasLocal(vok::localFlag::m);
+    const std::string target(reinterpret_cast<const char*>(vok::context.varName), vok::context.varNameLength);
     const Block parentAfter = readBlock(machine, parentBefore.segment);
     const Block primaryAfter = readBlock(machine, primaryBefore.segment);
     for (uint32_t address : machine.programWrites()) {
         if (machine.isProgramMemory(address) || inBlock(address, parentBefore)) continue;
-        if (slashM && inBlock(address, primaryBefore)) continue;
+        if (primaryIsTarget && inBlock(address, primaryBefore)) continue;
         char text[80];
         std::snprintf(text, sizeof text, "write at %05X outside the program and its target", address);
         finding(text);
     }
-    checkBlock(parentBefore, parentAfter, "parent");
-    if (primaryBefore.segment != parentBefore.segment) checkBlock(primaryBefore, primaryAfter, "primary");
+    checkBlock(parentBefore, parentAfter, target, "parent");
+    if (primaryBefore.segment != parentBefore.segment) checkBlock(primaryBefore, primaryAfter, target, "primary");
     return 0;
 }

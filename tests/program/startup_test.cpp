@@ -144,6 +144,17 @@ TEST(Startup, Dos1EndsWithPlainTerminate) {
     EXPECT_EQ(pc.variable("VOK"), std::nullopt);
 }
 
+// A run that ends before the version test (here: a block without the end of its list) still
+// ends under DOS 1, which has no function 4Ch.
+TEST(Startup, Dos1EndsEvenBeforeTheVersionTest) {
+    Pc pc;
+    pc.setDosVersion(0, 0);
+    pc.setParentEnvironmentBytes(std::vector<uint8_t>(32, 'x'), 32);
+    sim::RunResult r = pc.vok("R 5");
+    EXPECT_TRUE(r.terminated);
+    EXPECT_TRUE(r.plainTerminate);
+}
+
 TEST(Startup, BannerOnRunsOneSeventeenAndThirtyThree) {
     sim::Machine pc;
     pc.setEnvironment({"COMSPEC=C:\\COMMAND.COM"});

@@ -563,10 +563,11 @@ TEST(Terminate, RunReportsHowTheProgramEnded) {
     EXPECT_THROW(platform::peekByte(0, 0), std::logic_error);
 }
 
-TEST(Terminate, Function4ChOnDos1WouldHang) {
+// DOS 1 has no function 4Ch and returns from it: terminate then ends with INT 20h.
+TEST(Terminate, Function4ChOnDos1FallsBackToInt20h) {
     sim::Machine machine;
     machine.setDosVersion(0, 0);
-    EXPECT_THROW(machine.run(exitSeven, ""), std::logic_error);
+    EXPECT_TRUE(machine.run(exitSeven, "").plainTerminate);
     EXPECT_TRUE(machine.run(exitPlain, "").plainTerminate);
 }
 
@@ -1015,12 +1016,14 @@ TEST(Terminate, MissingServicesAreToldApartFromFaults) {
         }
     }
     sim::Machine machine;
-    machine.setDosVersion(0, 0);
     try {
-        machine.run(exitSeven, "");
+        machine.run(+[] {
+            platform::pokeWord(0x40, 0x1A, 0x0021);  // a keyboard buffer pointer off the ring
+            call(0x16, 0x0100);
+        }, "");
         ADD_FAILURE() << "did not throw";
     } catch (const sim::NotImplemented&) {
-        ADD_FAILURE() << "a program that would hang is a fault, not a missing service";
+        ADD_FAILURE() << "a broken keyboard buffer is a fault, not a missing service";
     } catch (const std::logic_error&) {
     }
 }

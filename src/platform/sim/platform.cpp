@@ -57,13 +57,12 @@ void execProgram(const char* programName, ExecParameterBlock& block, Registers& 
     sim::currentMachine().exec(programName, block, regs);
 }
 
-// Through the services, as on the real machine: DOS 1 has no function 4Ch and returns from it,
-// where the real program would then hang.
+// Through the services, as on the real machine.
 void terminate(uint8_t exitCode) {
     Registers regs;
     regs.ax = pair(0x4C, exitCode);
     interrupt(0x21, regs);
-    throw std::logic_error("INT 21h AX=4Ch returned (DOS 1): the program would hang here");
+    terminatePlain();  // DOS 1 has no function 4Ch and returns from it
 }
 
 void terminatePlain() {
