@@ -10,7 +10,8 @@
 //              --run "VOK R 5 /Vx" [--run ...]... | --batch FILE.BAT
 //       Runs command lines one after the other in one session (the word VOK may be left
 //       out) and shows their output, exit code and the variables they changed; or runs a batch
-//       file and shows the screen, ERRORLEVEL and the variables afterwards.
+//       file (stored with CR LF line ends) and shows the screen, ERRORLEVEL and the variables
+//       afterwards.
 //
 // Each command line runs through CAPTURE.COM, which records standard output and error, the
 // exit code, the text screen and the parent's environment room; "SET > file" before and after
@@ -1136,6 +1137,17 @@ int runScenarios(const Options& options) {
     return success ? 0 : 1;
 }
 
+// A host text file's lone line feeds as CR LF: FreeCOM loses its way in a batch file with
+// bare line feeds (a GOTO never returns).
+std::string withDosLineEnds(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
 std::string withProgram(const std::string& commandLine) {
     std::string text = trim(commandLine);
     std::string first = upper(text.substr(0, text.find_first_of(" \t")));
@@ -1154,6 +1166,20 @@ void printScreen(const Outcome& outcome) {
     }
 }
 
+// Batch lines that write ERRORLEVEL to a file: IF ERRORLEVEL n for every n from 1 to 255, the
+// last that holds wins (DOSBox's shell has no FOR, and both shells take n modulo 256). Three
+// digits each, so that once the first SET fits, every later one does. CAPTURE cannot ask DOS
+// for the code: FreeCOM has read it (INT 21h 4Dh gives it once) before.
+std::string errorLevelToFile(const std::string& file) {
+    std::string lines = "SET LEVEL$=000\r\n";
+    for (int level = 1; level <= 255; ++level) {
+        char line[48];
+        std::snprintf(line, sizeof line, "IF ERRORLEVEL %d SET LEVEL$=%03d\r\n", level, level);
+        lines += line;
+    }
+    return lines + "ECHO %LEVEL$%> " + file + "\r\nSET LEVEL$=\r\n";
+}
+
 // Command lines one after the other in one session, with what a batch file would see.
 int runInteractive(const Options& options) {
     if (checkTools(options) != Readiness::ready) return 2;
@@ -1170,8 +1196,12 @@ int runInteractive(const Options& options) {
         if (dot == std::string::npos || dot == 0 || dot > 8 || name.size() - dot > 4 ||
             name.find_first_of(" <>|") != std::string::npos)
             name = "USER.BAT";
-        fs::copy_file(*options.batch, work / name, fs::copy_options::overwrite_existing);
-        prologue += "SET > B001.PRE\r\nCLS\r\nCALL " + name + "\r\nCAPTURE B001\r\nSET > B001.ENV\r\n";
+        bool found = false;
+        std::string text = readFile(*options.batch, &found);
+        if (!found) throw FileError{"cannot read " + options.batch->string()};
+        writeFile(work / name, withDosLineEnds(text));
+        prologue += "SET > B001.PRE\r\nCLS\r\nCALL " + name + "\r\n" + errorLevelToFile("B001.LEV") +
+                    "CAPTURE B001\r\nSET > B001.ENV\r\n";
     }
     std::vector<Scenario> runs;
     for (const std::string& commandLine : options.runs) {
@@ -1204,7 +1234,9 @@ int runInteractive(const Options& options) {
         std::cout << "CALL " << options.batch->filename().string() << "\n";
         if (outcome.present) {
             printScreen(outcome);
-            std::cout << "  ERRORLEVEL " << field(outcome, "exit") << "\n";
+            std::string level = trim(readFile(work / "B001.LEV"));
+            std::cout << "  ERRORLEVEL " << (level.empty() ? "unknown" : std::to_string(std::atoi(level.c_str())))
+                      << "\n";
             printChanges(outcome);
         }
     }
