@@ -7,6 +7,7 @@ command -v cmake >/dev/null || missing+=(cmake)
 command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
 command -v dosbox >/dev/null || missing+=(dosbox)
+command -v mcopy >/dev/null || missing+=(mtools)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 
 if [ ${#missing[@]} -gt 0 ]; then

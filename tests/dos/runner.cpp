@@ -1,17 +1,26 @@
-// dos_runner: the real VOK.EXE in headless DOSBox.
+// dos_runner: the real VOK.EXE in headless DOSBox, under DOSBox's own DOS or under FreeDOS
+// booted from a diskette image.
 //
-//   dos_runner --dosbox PATH --dos-dir DIR --scenarios FILE [--work DIR] [--keep] [--timeout S]
-//       Boots DOSBox once for every scenario of FILE (format: see scenarios.txt), then prints
-//       PASS or FAIL with the differences for each, and "N passed, M failed".
-//   dos_runner --dosbox PATH --dos-dir DIR [--set NAME=value]... [--screen]
+//   dos_runner --dosbox PATH --dos-dir DIR [--freedos IMAGE] --scenarios FILE [--work DIR]
+//              [--keep] [--timeout S]
+//       Boots once for every scenario of FILE (format: see scenarios.txt) that is for this DOS,
+//       then prints PASS or FAIL with the differences for each, and "N passed, M failed".
+//       Exits 77 (skipped) when the FreeDOS image is missing.
+//   dos_runner --dosbox PATH --dos-dir DIR [--freedos IMAGE] [--set NAME=value]... [--screen]
 //              --run "VOK R 5 /Vx" [--run ...]... | --batch FILE.BAT
-//       Runs command lines one after the other in one DOSBox session (the word VOK may be left
+//       Runs command lines one after the other in one session (the word VOK may be left
 //       out) and shows their output, exit code and the variables they changed; or runs a batch
-//       file and shows the screen, ERRORLEVEL and the variables afterwards.
+//       file (stored with CR LF line ends) and shows the screen, ERRORLEVEL and the variables
+//       afterwards.
 //
 // Each command line runs through CAPTURE.COM, which records standard output and error, the
 // exit code, the text screen and the parent's environment room; "SET > file" before and after
 // shows the environment as the batch file sees it.
+//
+// Under DOSBox's DOS the work directory is drive C:. Under FreeDOS a copy of the image is
+// booted: the work directory's DOS files go into its \T (the root holds only 224 entries) with
+// mtools, an AUTOEXEC.BAT of ours runs RUN.BAT there, and the results come back the same way
+// once RUN.BAT's last file shows on the image.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -41,11 +50,17 @@ const std::string bannerText = "\rVOK Version 2.7 - the batch file's helper for 
 constexpr int bannerInterval = 16;
 constexpr int defaultTimeoutSeconds = 120;
 constexpr size_t maxCaptureTail = 126;
+constexpr int skippedExitCode = 77;
 const std::string workMarker = ".dos_runner";
+
+enum class Dos { dosbox, freedos };
+
+const char* dosLabel(Dos dos) { return dos == Dos::freedos ? "FreeDOS" : "DOSBox"; }
 
 struct Options {
     std::string dosbox;
     fs::path dosDir;
+    std::optional<fs::path> freedos;  // the boot diskette; DOSBox's own DOS without
     std::optional<fs::path> scenarios;
     std::optional<fs::path> work;
     bool keep = false;
@@ -232,6 +247,9 @@ struct Scenario {
     std::string name;
     int line = 0;
     std::string file;  // S001
+    std::optional<Dos> onlyOn;
+    bool secondary = false;  // runs in a secondary shell: %COMSPEC% /C NAME.BAT
+    bool helper = false;     // CAPTURE starts a second CAPTURE, which runs the command line
     std::vector<std::pair<std::string, std::string>> sets;
     std::optional<int> fill;
     std::vector<unsigned> keys;
@@ -244,6 +262,8 @@ struct Scenario {
     std::string exitCode = "0";
     std::vector<std::pair<std::string, std::string>> vars;
     std::vector<std::string> novars;
+    std::vector<std::pair<std::string, std::string>> primaryVars;  // after the secondary shell ended
+    std::vector<std::string> primaryNovars;
     std::string stdoutText, stderrText;
     std::vector<ScreenCheck> screens;
     std::vector<AttrCheck> attrs;
@@ -343,13 +363,22 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
             } else if (key == "exit") {
                 parseNumber(expand(value, probe), "exit");
                 s.exitCode = value;
-            } else if (key == "var") {
-                if (value.find('=') == std::string::npos) fail("var needs NAME=value");
+            } else if (key == "dos") {
+                if (value != "dosbox" && value != "freedos") fail("dos: dosbox or freedos");
+                s.onlyOn = value == "freedos" ? Dos::freedos : Dos::dosbox;
+            } else if (key == "shell") {
+                if (value != "secondary") fail("shell: secondary");
+                s.secondary = true;
+            } else if (key == "helper") {
+                if (value != "yes" && value != "no") fail("helper: yes or no");
+                s.helper = value == "yes";
+            } else if (key == "var" || key == "primaryvar") {
+                if (value.find('=') == std::string::npos) fail(key + " needs NAME=value");
                 auto assignment = splitAssignment(value);
                 unescape(expand(assignment.second, probe));
-                s.vars.push_back(assignment);
-            } else if (key == "novar") {
-                s.novars.push_back(value);
+                (key == "var" ? s.vars : s.primaryVars).push_back(assignment);
+            } else if (key == "novar" || key == "primarynovar") {
+                (key == "novar" ? s.novars : s.primaryNovars).push_back(value);
             } else if (key == "stdout" || key == "stderr") {
                 unescape(expand(value, probe));
                 (key == "stdout" ? s.stdoutText : s.stderrText) = value;
@@ -384,29 +413,46 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
         }
     }
     for (const Scenario& s : scenarios) {
-        if (s.program.empty()) {
-            lineNumber = s.line;
-            fail("scenario " + s.name + " has no run:");
-        }
+        lineNumber = s.line;
+        if (s.program.empty()) fail("scenario " + s.name + " has no run:");
+        if (!s.secondary && (!s.primaryVars.empty() || !s.primaryNovars.empty()))
+            fail("scenario " + s.name + ": primaryvar and primarynovar need shell: secondary");
     }
     return scenarios;
 }
 
+// The scenarios that run under this DOS, in file order.
+std::vector<Scenario> scenariosFor(const std::vector<Scenario>& all, Dos dos) {
+    std::vector<Scenario> chosen;
+    for (const Scenario& s : all)
+        if (!s.onlyOn || *s.onlyOn == dos) chosen.push_back(s);
+    return chosen;
+}
+
+// Whether VOK in a secondary shell finds that shell, and so counts its run in the shell's own
+// copy of the run counter. DOSBox's nested shell leaves INT 23h alone: VOK finds the outer
+// shell there and counts in the primary's counter.
+bool secondaryShellFound(Dos dos) { return dos == Dos::freedos; }
+
 // The banner shows on the first VOK run of the boot and whenever 16 runs have passed since
 // the last one; banner: yes/no overrides the model for one run, and yes restarts it there.
-void modelBanner(std::vector<Scenario>& scenarios) {
+// A run that counts in a secondary shell's copy of the counter sees the primary's count and
+// leaves the primary's counter where it was.
+void modelBanner(std::vector<Scenario>& scenarios, Dos dos) {
     int run = 0;
     int lastBanner = 0;
     for (Scenario& s : scenarios) {
         if (!s.isVok) continue;
-        ++run;
-        bool due = lastBanner == 0 || run - lastBanner >= bannerInterval;
+        int thisRun = run + 1;
+        bool due = lastBanner == 0 || thisRun - lastBanner >= bannerInterval;
         s.expectBanner = s.banner.value_or(due);
+        if (s.secondary && secondaryShellFound(dos)) continue;
+        run = thisRun;
         if (s.expectBanner) lastBanner = run;
     }
 }
 
-// --- The batch file and the DOSBox session ----------------------------------------------------------
+// --- The batch files -------------------------------------------------------------------------------
 
 std::string batchEscape(const std::string& text) {
     std::string out;
@@ -417,8 +463,13 @@ std::string batchEscape(const std::string& text) {
     return out;
 }
 
+// The files a helper CAPTURE writes for itself: NAME.* of the scenario with an H after it.
+std::string helperFile(const Scenario& s) { return s.file + "H"; }
+
 std::string captureLine(const Scenario& s) {
-    std::string line = "CAPTURE " + s.file;
+    std::string line = "CAPTURE ";
+    if (s.helper) line += helperFile(s) + " CAPTURE.COM ";
+    line += s.file;
     if (!s.keys.empty()) {
         line += " -k";
         for (size_t i = 0; i < s.keys.size(); ++i) {
@@ -440,49 +491,64 @@ std::string captureLine(const Scenario& s) {
     return batchEscape(line);
 }
 
-// DOSBox's SET finds a name in any case, so lower-case names clear too; the run counter
-// stays.
+// Both DOSBox's SET and FreeCOM's find a name in any case, so lower-case names clear too;
+// the run counter stays.
 bool clearableBySet(const std::string& name) { return !name.empty() && upper(name) != "V$$"; }
 
-std::string scenarioBatch(const Scenario& s, bool undo) {
+// One scenario's share of RUN.BAT. A run in a secondary shell goes into a batch file of its
+// own, NAME.BAT, which COMSPEC /C runs; NAME.PRI then lists the primary's environment.
+struct ScenarioBatch {
+    std::string lines;
+    std::string secondaryBatch;  // empty without shell: secondary
+};
+
+ScenarioBatch scenarioBatch(const Scenario& s, bool undo) {
     std::string title = s.name;
     std::replace_if(
         title.begin(), title.end(), [](char c) { return c == '<' || c == '>' || c == '|'; }, '_');
-    std::string text = "REM " + s.file + " " + batchEscape(title) + "\r\n";
+    ScenarioBatch batch;
+    batch.lines = "REM " + s.file + " " + batchEscape(title) + "\r\n";
     for (const auto& [name, value] : s.sets)
-        text += "SET " + batchEscape(name + "=" + value) + "\r\n";
-    text += "SET > " + s.file + ".PRE\r\n";
-    text += captureLine(s) + "\r\n";
-    text += "SET > " + s.file + ".ENV\r\n";
-    if (!undo) return text;
+        batch.lines += "SET " + batchEscape(name + "=" + value) + "\r\n";
+    std::string run = "SET > " + s.file + ".PRE\r\n" + captureLine(s) + "\r\nSET > " + s.file + ".ENV\r\n";
+    if (s.secondary) {
+        batch.secondaryBatch = "@ECHO OFF\r\n" + run;
+        batch.lines += "%COMSPEC% /C " + s.file + ".BAT\r\nSET > " + s.file + ".PRI\r\n";
+    } else {
+        batch.lines += run;
+    }
+    if (!undo) return batch;
     std::vector<std::string> names{"VOK"};
     for (const auto& set : s.sets)
         names.push_back(upper(set.first));
     for (const auto& var : s.vars)
         names.push_back(var.first);
+    for (const auto& var : s.primaryVars)
+        names.push_back(var.first);
     if (s.fill) names.push_back("FILL");
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     for (const std::string& name : names)
-        if (clearableBySet(name)) text += "SET " + batchEscape(upper(name)) + "=\r\n";
-    return text;
+        if (clearableBySet(name)) batch.lines += "SET " + batchEscape(upper(name)) + "=\r\n";
+    return batch;
 }
 
-std::string dosboxConfig(const fs::path& work) {
-    return "[sdl]\noutput=surface\n"
-           "[cpu]\ncore=normal\ncycles=max\n"
-           "[mixer]\nnosound=true\n"
-           "[speaker]\npcspeaker=false\n"
-           "[midi]\nmpu401=none\n"
-           "[dos]\nkeyboardlayout=none\n"
-           "[autoexec]\n"
-           "mount c \"" +
-           work.string() +
-           "\"\n"
-           "c:\n"
-           "call RUN.BAT\n"
-           "exit\n";
+// RUN.BAT and the secondary shells' batch files in the work directory. DONE.TXT follows the
+// last result; END.TXT follows DONE.TXT, so that on a diskette image DONE.TXT is surely
+// written out once END.TXT shows.
+void writeBatchFiles(const fs::path& work, const std::string& prologue, const std::vector<Scenario>& runs,
+                     bool undo) {
+    std::string batch = "@ECHO OFF\r\n" + prologue;
+    for (const Scenario& s : runs) {
+        ScenarioBatch part = scenarioBatch(s, undo);
+        batch += part.lines;
+        if (!part.secondaryBatch.empty()) writeFile(work / (s.file + ".BAT"), part.secondaryBatch);
+    }
+    batch += "ECHO done> DONE.TXT\r\nECHO end> END.TXT\r\n";
+    writeFile(work / "RUN.BAT", batch);
 }
+
+// --- The work directory ------------------------------------------------------------------------------
 
 // A fresh work directory: the given one emptied (only when it is one of ours), or a new
 // one next to the DOS programs' directory.
@@ -520,20 +586,54 @@ void copyPrograms(const fs::path& dosDir, const fs::path& work) {
     }
 }
 
+// The work directory holds the DOS side's files under upper-case 8.3 names and the host
+// side's (configuration, log, image copy) under lower-case ones.
+bool isDosFileName(const std::string& name) {
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3 || extension.find('.') != std::string::npos)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '$' || c == '-';
+    });
+}
+
+std::vector<fs::path> dosFiles(const fs::path& work) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(work))
+        if (entry.is_regular_file() && isDosFileName(entry.path().filename().string())) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// --- The session: DOSBox, booting its own DOS or the FreeDOS diskette --------------------------------
+
 struct SessionResult {
     bool started = false;
     bool timedOut = false;
-    int status = -1;
+    bool finished = false;  // RUN.BAT's DONE.TXT is in the work directory
+    int status = -1;        // DOSBox's exit status
     double seconds = 0;
 };
 
-// Boots DOSBox headless on the work directory and waits for it, at most the timeout.
-SessionResult runDosbox(const std::string& dosbox, const fs::path& work, int timeoutSeconds) {
-    SessionResult result;
-    writeFile(work / "DOSBOX.CNF", dosboxConfig(work));
-    auto begin = std::chrono::steady_clock::now();
+std::string dosboxConfig(const std::string& autoexec) {
+    return "[sdl]\noutput=surface\n"
+           "[cpu]\ncore=normal\ncycles=max\n"
+           "[mixer]\nnosound=true\n"
+           "[speaker]\npcspeaker=false\n"
+           "[midi]\nmpu401=none\n"
+           "[dos]\nkeyboardlayout=none\n"
+           "[autoexec]\n" +
+           autoexec;
+}
+
+// Starts DOSBox headless in its own process group, with the work directory as its home and
+// current directory; gives its process id, or -1.
+pid_t startDosbox(const std::string& dosbox, const fs::path& work, const std::string& config) {
+    writeFile(work / "dosbox.conf", config);
     pid_t pid = fork();
-    if (pid < 0) return result;
+    if (pid < 0) return -1;
     if (pid == 0) {
         setpgid(0, 0);
         int log = open((work / "dosbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -548,29 +648,184 @@ SessionResult runDosbox(const std::string& dosbox, const fs::path& work, int tim
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("HOME", work.c_str(), 1);  // DOSBox keeps its own settings under $HOME
-        std::string conf = (work / "DOSBOX.CNF").string();
-        execl(dosbox.c_str(), dosbox.c_str(), "-conf", conf.c_str(), "-noconsole",
-              static_cast<char*>(nullptr));
+        std::string conf = (work / "dosbox.conf").string();
+        execl(dosbox.c_str(), dosbox.c_str(), "-conf", conf.c_str(), "-noconsole", static_cast<char*>(nullptr));
         _exit(127);
     }
     setpgid(pid, pid);
-    result.started = true;
-    auto deadline = begin + std::chrono::seconds(timeoutSeconds);
-    int status = 0;
+    return pid;
+}
+
+int exitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+// Waits until DOSBox ends or, checked every 50 ms, done() gives true or the deadline passes.
+// Gives true when DOSBox ended by itself, with its status.
+template <typename Done>
+bool waitForDosbox(pid_t pid, std::chrono::steady_clock::time_point deadline, Done done, SessionResult& result) {
     for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            result.status = exitStatus(status);
+            return true;
+        }
+        if (done()) return false;
+        if (std::chrono::steady_clock::now() > deadline) {
+            result.timedOut = true;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// Ends DOSBox: SIGTERM lets it quit and close the image file; its process group is killed
+// when it has not ended after two seconds.
+void stopDosbox(pid_t pid, SessionResult& result) {
+    kill(pid, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
-            result.timedOut = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    result.status = exitStatus(status);
+}
+
+// DOSBox's own DOS with the work directory as drive C:; DOSBox ends after RUN.BAT.
+SessionResult runDosboxDos(const Options& options, const fs::path& work) {
+    SessionResult result;
+    auto begin = std::chrono::steady_clock::now();
+    pid_t pid = startDosbox(options.dosbox, work,
+                            dosboxConfig("mount c \"" + work.string() + "\"\nc:\ncall RUN.BAT\nexit\n"));
+    if (pid < 0) return result;
+    result.started = true;
+    auto never = [] { return false; };
+    if (!waitForDosbox(pid, begin + std::chrono::seconds(options.timeout), never, result)) stopDosbox(pid, result);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.finished = fs::exists(work / "DONE.TXT");
     return result;
+}
+
+// --- mtools -----------------------------------------------------------------------------------------
+
+struct ToolResult {
+    int status = -1;
+    std::string output;  // standard output, and standard error when asked for
+};
+
+// Runs a program found on PATH and collects what it prints.
+ToolResult runTool(const std::vector<std::string>& args, bool withErrors = true) {
+    ToolResult result;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return result;
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return result;
+    }
+    if (pid == 0) {
+        dup2(pipeEnds[1], 1);
+        if (withErrors) {
+            dup2(pipeEnds[1], 2);
+        } else {
+            int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 2);
+        }
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, static_cast<size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = exitStatus(status);
+    return result;
+}
+
+// An mtools command on the image (mtools' -i IMAGE goes after the command's name).
+ToolResult mtools(const std::string& command, const fs::path& image, std::vector<std::string> args,
+                  bool withErrors = true) {
+    args.insert(args.begin(), {command, "-i", image.string()});
+    return runTool(args, withErrors);
+}
+
+void mtoolsOrThrow(const std::string& command, const fs::path& image, const std::vector<std::string>& args) {
+    ToolResult result = mtools(command, image, args);
+    if (result.status != 0)
+        throw FileError{command + " on " + image.string() + " failed (status " + std::to_string(result.status) +
+                        "): " + trim(result.output)};
+}
+
+bool mtoolsUsable() {
+    if (runTool({"mtype", "-V"}).status == 0) return true;
+    std::cout << "mtools not found: install it (apt-get install mtools, as scripts/setup.sh does).\n";
+    return false;
+}
+
+// --- FreeDOS ---------------------------------------------------------------------------------------
+
+const std::string freedosDirectory = "T";  // on the image, for the run's files
+
+std::string missingImageMessage(const fs::path& image) {
+    return "no FreeDOS boot diskette at " + image.string() +
+           ": put FDBOOT.IMG there or configure with -DVOK_FREEDOS_IMAGE=...\n";
+}
+
+// Boots a copy of the FreeDOS diskette with the work directory's DOS files in \T, waits for
+// END.TXT to show on the image, ends DOSBox and copies every file of \T back.
+SessionResult runFreedos(const Options& options, const fs::path& work) {
+    SessionResult result;
+    auto begin = std::chrono::steady_clock::now();
+    fs::path image = work / "freedos.img";
+    fs::copy_file(*options.freedos, image, fs::copy_options::overwrite_existing);
+    fs::permissions(image, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    // FreeDOS reads 8.3 names only; without long names mtools stores exactly those.
+    setenv("MTOOLS_NO_VFAT", "1", 1);
+    setenv("MTOOLS_SKIP_CHECK", "1", 1);
+    writeFile(work / "autoexec.bat", "@ECHO OFF\r\nCD \\" + freedosDirectory + "\r\nCALL RUN.BAT\r\n");
+    mtoolsOrThrow("mcopy", image, {"-o", (work / "autoexec.bat").string(), "::AUTOEXEC.BAT"});
+    mtoolsOrThrow("mmd", image, {"::" + freedosDirectory});
+    std::vector<std::string> copyIn;
+    for (const fs::path& file : dosFiles(work))
+        copyIn.push_back(file.string());
+    copyIn.push_back("::" + freedosDirectory);
+    mtoolsOrThrow("mcopy", image, copyIn);
+
+    pid_t pid = startDosbox(options.dosbox, work,
+                            dosboxConfig("imgmount a \"" + image.string() + "\" -t floppy\nboot -l a\n"));
+    if (pid < 0) return result;
+    result.started = true;
+    auto ended = [&] {
+        ToolResult end = mtools("mtype", image, {"::" + freedosDirectory + "/END.TXT"}, false);
+        return end.status == 0 && end.output == "end\r\n";
+    };
+    if (!waitForDosbox(pid, begin + std::chrono::seconds(options.timeout), ended, result)) stopDosbox(pid, result);
+    mtoolsOrThrow("mcopy", image, {"-o", "::" + freedosDirectory + "/*", work.string()});
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    result.finished = readFile(work / "DONE.TXT") == "done\r\n";
+    return result;
+}
+
+// --- Either DOS ------------------------------------------------------------------------------------------
+
+Dos dosOf(const Options& options) { return options.freedos ? Dos::freedos : Dos::dosbox; }
+
+SessionResult runSession(const Options& options, const fs::path& work) {
+    return dosOf(options) == Dos::freedos ? runFreedos(options, work) : runDosboxDos(options, work);
 }
 
 std::string logTail(const fs::path& work) {
@@ -579,15 +834,15 @@ std::string logTail(const fs::path& work) {
     return log;
 }
 
-// Why DOSBox did not run RUN.BAT to its end; empty when it did.
+// Why RUN.BAT did not run to its end; empty when it did.
 std::string sessionProblem(const Options& options, const SessionResult& session, const fs::path& work) {
     std::string problem;
     if (session.timedOut) {
-        problem = "DOSBox did not finish within " + std::to_string(options.timeout) + " s and was stopped.\n";
+        problem = "RUN.BAT did not finish within " + std::to_string(options.timeout) + " s; DOSBox was stopped.\n";
     } else if (session.status == 127) {
         return "DOSBox could not be started: " + options.dosbox + "\n";
-    } else if (!fs::exists(work / "DONE.TXT")) {
-        problem = "DOSBox ended (status " + std::to_string(session.status) + ") before RUN.BAT was done.\n";
+    } else if (!session.finished) {
+        problem = "RUN.BAT did not get to its end (DOSBox status " + std::to_string(session.status) + ").\n";
     } else {
         return "";
     }
@@ -601,6 +856,8 @@ struct Outcome {
     std::map<std::string, std::string> res;
     std::string out, err, screen;
     std::vector<std::pair<std::string, std::string>> before, after;  // SET listings
+    std::vector<std::pair<std::string, std::string>> primary;        // NAME.PRI
+    std::vector<std::string> missing;                                 // files that should be there
 };
 
 std::vector<std::pair<std::string, std::string>> parseSetListing(const std::string& text) {
@@ -620,7 +877,9 @@ std::vector<std::pair<std::string, std::string>> parseSetListing(const std::stri
     return variables;
 }
 
-Outcome readOutcome(const fs::path& work, const std::string& file) {
+// What one CAPTURE run left in NAME.*; with primaryListing also NAME.PRI. A file that is
+// missing is noted, so that an empty listing or output is never taken for one that was read.
+Outcome readOutcome(const fs::path& work, const std::string& file, bool primaryListing = false) {
     Outcome outcome;
     std::string res = readFile(work / (file + ".RES"), &outcome.present);
     std::istringstream fields(res);
@@ -629,11 +888,21 @@ Outcome readOutcome(const fs::path& work, const std::string& file) {
         size_t equals = field.find('=');
         if (equals != std::string::npos) outcome.res[field.substr(0, equals)] = field.substr(equals + 1);
     }
-    outcome.out = readFile(work / (file + ".OUT"));
-    outcome.err = readFile(work / (file + ".ERR"));
-    outcome.screen = readFile(work / (file + ".SCR"));
-    outcome.before = parseSetListing(readFile(work / (file + ".PRE")));
-    outcome.after = parseSetListing(readFile(work / (file + ".ENV")));
+    auto read = [&](const std::string& extension) {
+        bool found = false;
+        std::string text = readFile(work / (file + "." + extension), &found);
+        if (!found) outcome.missing.push_back(file + "." + extension);
+        return text;
+    };
+    outcome.screen = read("SCR");
+    outcome.before = parseSetListing(read("PRE"));
+    outcome.after = parseSetListing(read("ENV"));
+    if (primaryListing) outcome.primary = parseSetListing(read("PRI"));
+    bool ran = outcome.res.count("exec") == 0 || outcome.res["exec"] != "none";
+    if (ran) {
+        outcome.out = read("OUT");
+        outcome.err = read("ERR");
+    }
     return outcome;
 }
 
@@ -690,12 +959,45 @@ std::string screenRow(const Outcome& outcome, int row) {
     return text;
 }
 
+// The expected variables (value or absence) against one SET listing.
+void checkVariables(const std::string& where, const std::vector<std::pair<std::string, std::string>>& listing,
+                    const std::vector<std::pair<std::string, std::string>>& vars,
+                    const std::vector<std::string>& novars, const Measured& measured,
+                    std::vector<std::string>& problems) {
+    for (const auto& [name, value] : vars) {
+        std::string expected = unescape(expand(value, measured));
+        auto values = valuesOf(listing, name);
+        if (values.empty()) {
+            problems.push_back(where + name + ": expected " + show(expected) + ", absent");
+        } else if (values.size() > 1) {
+            problems.push_back(where + name + ": appears " + std::to_string(values.size()) + " times");
+        } else if (values[0] != expected) {
+            problems.push_back(where + name + ": expected " + show(expected) + ", got " + show(values[0]));
+        }
+    }
+    for (const std::string& name : novars) {
+        auto values = valuesOf(listing, name);
+        if (!values.empty()) problems.push_back(where + name + ": expected absent, got " + show(values[0]));
+    }
+}
+
 // Every difference between a scenario's expectation and its outcome, one line each.
-std::vector<std::string> compare(const Scenario& s, const Outcome& outcome) {
+std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, const Outcome& helper) {
     std::vector<std::string> problems;
-    if (!outcome.present) return {"no " + s.file + ".RES: CAPTURE did not finish"};
-    if (field(outcome, "exec") != "ok")
-        return {"EXEC of " + s.program + " failed: exec=" + field(outcome, "exec")};
+    if (s.helper && (!helper.present || field(helper, "exec") != "ok" || resNumber(helper, "exit") != 0))
+        problems.push_back("the helper CAPTURE " + helperFile(s) + " did not run the inner one: " +
+                           (helper.present ? "exec=" + field(helper, "exec") + " exit=" + field(helper, "exit")
+                                           : "no " + helperFile(s) + ".RES"));
+    if (!outcome.present) {
+        problems.push_back("no " + s.file + ".RES: CAPTURE did not finish");
+        return problems;
+    }
+    if (field(outcome, "exec") != "ok") {
+        problems.push_back("EXEC of " + s.program + " failed: exec=" + field(outcome, "exec"));
+        return problems;
+    }
+    for (const std::string& file : outcome.missing)
+        problems.push_back("no " + file + " came back");
     if (resNumber(outcome, "type") != 0)
         problems.push_back("termination type " + field(outcome, "type") + ", expected 0 (normal)");
 
@@ -720,21 +1022,8 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome) {
     compareText("stdout", expectedOut, outcome.out);
     compareText("stderr", unescape(expand(s.stderrText, measured)), outcome.err);
 
-    for (const auto& [name, value] : s.vars) {
-        std::string expected = unescape(expand(value, measured));
-        auto values = valuesOf(outcome.after, name);
-        if (values.empty()) {
-            problems.push_back(name + ": expected " + show(expected) + ", absent");
-        } else if (values.size() > 1) {
-            problems.push_back(name + ": appears " + std::to_string(values.size()) + " times");
-        } else if (values[0] != expected) {
-            problems.push_back(name + ": expected " + show(expected) + ", got " + show(values[0]));
-        }
-    }
-    for (const std::string& name : s.novars) {
-        auto values = valuesOf(outcome.after, name);
-        if (!values.empty()) problems.push_back(name + ": expected absent, got " + show(values[0]));
-    }
+    checkVariables("", outcome.after, s.vars, s.novars, measured, problems);
+    checkVariables("in the primary shell ", outcome.primary, s.primaryVars, s.primaryNovars, measured, problems);
 
     for (const ScreenCheck& check : s.screens) {
         std::string expected = unescape(expand(check.text, measured));
@@ -780,6 +1069,19 @@ bool dosboxUsable(const std::string& dosbox) {
     return true;
 }
 
+enum class Readiness { ready, missingImage, missingTool };
+
+// DOSBox, and for FreeDOS the image and mtools; says what is missing.
+Readiness checkTools(const Options& options) {
+    if (!dosboxUsable(options.dosbox)) return Readiness::missingTool;
+    if (!options.freedos) return Readiness::ready;
+    if (!fs::is_regular_file(*options.freedos)) {
+        std::cout << missingImageMessage(*options.freedos);
+        return Readiness::missingImage;
+    }
+    return mtoolsUsable() ? Readiness::ready : Readiness::missingTool;
+}
+
 void finishWork(const fs::path& work, const Options& options, bool success) {
     if (success && !options.keep && !options.work) {
         fs::remove_all(work);
@@ -789,18 +1091,18 @@ void finishWork(const fs::path& work, const Options& options, bool success) {
 }
 
 int runScenarios(const Options& options) {
-    std::vector<Scenario> scenarios = readScenarios(*options.scenarios, options.dosDir);
-    modelBanner(scenarios);
-    if (!dosboxUsable(options.dosbox)) return 2;
+    Dos dos = dosOf(options);
+    std::vector<Scenario> all = readScenarios(*options.scenarios, options.dosDir);
+    std::vector<Scenario> scenarios = scenariosFor(all, dos);
+    modelBanner(scenarios, dos);
+    Readiness readiness = checkTools(options);
+    if (readiness == Readiness::missingImage) return skippedExitCode;
+    if (readiness != Readiness::ready) return 2;
     fs::path work = prepareWork(options.work, options.dosDir);
     copyPrograms(options.dosDir, work);
-    std::string batch = "@ECHO OFF\r\n";
-    for (const Scenario& s : scenarios)
-        batch += scenarioBatch(s, true);
-    batch += "ECHO done> DONE.TXT\r\n";
-    writeFile(work / "RUN.BAT", batch);
+    writeBatchFiles(work, "", scenarios, true);
 
-    SessionResult session = runDosbox(options.dosbox, work, options.timeout);
+    SessionResult session = runSession(options, work);
     if (!session.started) {
         std::cout << "cannot start DOSBox\n";
         return 2;
@@ -814,7 +1116,8 @@ int runScenarios(const Options& options) {
     int passed = 0;
     int failed = 0;
     for (const Scenario& s : scenarios) {
-        std::vector<std::string> problems = compare(s, readOutcome(work, s.file));
+        Outcome helper = s.helper ? readOutcome(work, helperFile(s)) : Outcome{};
+        std::vector<std::string> problems = compare(s, readOutcome(work, s.file, s.secondary), helper);
         if (problems.empty()) {
             std::cout << "PASS " << s.name << "\n";
             ++passed;
@@ -826,11 +1129,23 @@ int runScenarios(const Options& options) {
         }
     }
     std::cout << problem;
-    std::printf("DOSBox: boot and %zu scenarios in %.2f s\n", scenarios.size(), session.seconds);
+    std::printf("%s: boot and %zu scenarios in %.2f s (%zu are for the other DOS only)\n", dosLabel(dos),
+                scenarios.size(), session.seconds, all.size() - scenarios.size());
     std::cout << passed << " passed, " << failed << " failed\n";
     bool success = problem.empty() && failed == 0;
     finishWork(work, options, success);
     return success ? 0 : 1;
+}
+
+// A host text file's lone line feeds as CR LF: FreeCOM loses its way in a batch file with
+// bare line feeds (a GOTO never returns).
+std::string withDosLineEnds(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
 }
 
 std::string withProgram(const std::string& commandLine) {
@@ -851,26 +1166,44 @@ void printScreen(const Outcome& outcome) {
     }
 }
 
+// Batch lines that write ERRORLEVEL to a file: IF ERRORLEVEL n for every n from 1 to 255, the
+// last that holds wins (DOSBox's shell has no FOR, and both shells take n modulo 256). Three
+// digits each, so that once the first SET fits, every later one does. CAPTURE cannot ask DOS
+// for the code: FreeCOM has read it (INT 21h 4Dh gives it once) before.
+std::string errorLevelToFile(const std::string& file) {
+    std::string lines = "SET LEVEL$=000\r\n";
+    for (int level = 1; level <= 255; ++level) {
+        char line[48];
+        std::snprintf(line, sizeof line, "IF ERRORLEVEL %d SET LEVEL$=%03d\r\n", level, level);
+        lines += line;
+    }
+    return lines + "ECHO %LEVEL$%> " + file + "\r\nSET LEVEL$=\r\n";
+}
+
 // Command lines one after the other in one session, with what a batch file would see.
 int runInteractive(const Options& options) {
-    if (!dosboxUsable(options.dosbox)) return 2;
+    if (checkTools(options) != Readiness::ready) return 2;
     fs::path work = prepareWork(options.work, options.dosDir);
     copyPrograms(options.dosDir, work);
-    std::string batch = "@ECHO OFF\r\n";
+    std::string prologue;
     for (const std::string& assignment : options.sets) {
         checkSetValue(assignment);
-        batch += "SET " + batchEscape(assignment) + "\r\n";
+        prologue += "SET " + batchEscape(assignment) + "\r\n";
     }
-    std::vector<Scenario> runs;
     if (options.batch) {
         std::string name = upper(options.batch->filename().string());
         size_t dot = name.find('.');
         if (dot == std::string::npos || dot == 0 || dot > 8 || name.size() - dot > 4 ||
             name.find_first_of(" <>|") != std::string::npos)
             name = "USER.BAT";
-        fs::copy_file(*options.batch, work / name, fs::copy_options::overwrite_existing);
-        batch += "SET > B001.PRE\r\nCLS\r\nCALL " + name + "\r\nCAPTURE B001\r\nSET > B001.ENV\r\n";
+        bool found = false;
+        std::string text = readFile(*options.batch, &found);
+        if (!found) throw FileError{"cannot read " + options.batch->string()};
+        writeFile(work / name, withDosLineEnds(text));
+        prologue += "SET > B001.PRE\r\nCLS\r\nCALL " + name + "\r\n" + errorLevelToFile("B001.LEV") +
+                    "CAPTURE B001\r\nSET > B001.ENV\r\n";
     }
+    std::vector<Scenario> runs;
     for (const std::string& commandLine : options.runs) {
         Scenario s;
         char file[8];
@@ -879,13 +1212,11 @@ int runInteractive(const Options& options) {
         s.name = commandLine;
         setCommandLine(s, withProgram(commandLine), options.dosDir);
         if (options.screen) s.cls = 0x07;
-        batch += scenarioBatch(s, false);
         runs.push_back(s);
     }
-    batch += "ECHO done> DONE.TXT\r\n";
-    writeFile(work / "RUN.BAT", batch);
+    writeBatchFiles(work, prologue, runs, false);
 
-    SessionResult session = runDosbox(options.dosbox, work, options.timeout);
+    SessionResult session = runSession(options, work);
     if (!session.started) return 2;
     std::string problem = sessionProblem(options, session, work);
     bool completed = problem.empty();
@@ -903,7 +1234,9 @@ int runInteractive(const Options& options) {
         std::cout << "CALL " << options.batch->filename().string() << "\n";
         if (outcome.present) {
             printScreen(outcome);
-            std::cout << "  ERRORLEVEL " << field(outcome, "exit") << "\n";
+            std::string level = trim(readFile(work / "B001.LEV"));
+            std::cout << "  ERRORLEVEL " << (level.empty() ? "unknown" : std::to_string(std::atoi(level.c_str())))
+                      << "\n";
             printChanges(outcome);
         }
     }
@@ -926,7 +1259,7 @@ int runInteractive(const Options& options) {
                   << field(outcome, "envfree") << " free\n";
         if (options.screen) printScreen(outcome);
     }
-    std::printf("DOSBox: %.2f s\n", session.seconds);
+    std::printf("%s: %.2f s\n", dosLabel(dosOf(options)), session.seconds);
     finishWork(work, options, completed);
     return completed ? 0 : 1;
 }
@@ -935,6 +1268,7 @@ void usage() {
     std::cerr << "usage: dos_runner --dosbox PATH --dos-dir DIR --scenarios FILE [--work DIR] [--keep]\n"
                  "       dos_runner --dosbox PATH --dos-dir DIR [--set NAME=value]... [--screen]\n"
                  "                  [--work DIR] [--keep] (--run \"VOK args\")... | --batch FILE.BAT\n"
+                 "       --freedos IMAGE    boot this FreeDOS diskette instead of DOSBox's own DOS\n"
                  "       --timeout SECONDS  stop DOSBox after this long (default 120)\n";
 }
 
@@ -956,6 +1290,8 @@ int main(int argc, char** argv) {
             options.dosbox = value();
         } else if (arg == "--dos-dir") {
             options.dosDir = value();
+        } else if (arg == "--freedos") {
+            options.freedos = value();
         } else if (arg == "--scenarios") {
             options.scenarios = value();
         } else if (arg == "--work") {
