@@ -9,6 +9,10 @@ command -v make >/dev/null || missing+=(make)
 command -v dosbox >/dev/null || missing+=(dosbox)
 command -v mcopy >/dev/null || missing+=(mtools)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+# the fuzzer: clang with libFuzzer and the sanitizers' runtime
+command -v clang++ >/dev/null || missing+=(clang)
+compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
+    missing+=(libclang-rt-14-dev)
 
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"

@@ -92,12 +92,12 @@ void execProgram(const char* programName, ExecParameterBlock& block, Registers& 
     dosExec(programName, &block, &regs);
 }
 
+// DOS 1 has no function 4Ch and returns from it: INT 20h then ends the process.
 void terminate(uint8_t exitCode) {
     Registers regs;
     regs.ax = pair(0x4C, exitCode);
     dosInterrupt(0x21, &regs);
-    for (;;) {
-    }
+    terminatePlain();
 }
 
 void terminatePlain() {
