@@ -1,10 +1,13 @@
 // CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
 //
-//   CAPTURE NAME [-kHHHH[,HHHH...]] [-fN] [-c[HH]] [PROGRAM args...]
+//   CAPTURE NAME [-kHHHH[,HHHH...]] [-vHH...] [-fN] [-c[HH]] [-lN] [PROGRAM args...]
 //
 //   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
+//   -v  NAME=value in hex bytes: replaces NAME's first entry in the parent's environment, so
+//       that values no SET can make (empty, FFh) can be tried
 //   -f  fill the parent's environment with FILL=xxx... so that exactly N bytes stay free
 //   -c  clear the screen (attribute HH, 07 without) and home the cursor
+//   -l  pad the program's command tail with x to N characters; at 127 no CR follows
 //
 // Writes NAME.OUT and NAME.ERR (the program's standard output and error), NAME.SCR (the
 // 4000 bytes of the text screen after the run) and NAME.RES, one line:
@@ -32,6 +35,7 @@ using platform::Registers;
 
 constexpr uint8_t carriageReturn = 0x0D;
 constexpr uint16_t maxTail = 126;
+constexpr uint16_t fullTail = 127;  // the whole buffer, without the CR
 constexpr uint16_t screenSegment = 0xB800;
 constexpr uint16_t screenBytes = 80 * 25 * 2;
 constexpr uint8_t maxKeys = 16;
@@ -175,41 +179,61 @@ uint16_t freeRoom(const Environment& env) {
     return env.valid ? static_cast<uint16_t>(env.size - env.end - 1) : 0;
 }
 
-constexpr char fillName[] = "FILL=";
-constexpr uint16_t fillNameLength = sizeof fillName - 1;
-
-// Removes FILL=..., then appends FILL=xxx... so that exactly `wanted` bytes stay free. Leaves
-// the block as it is when that cannot be done; the runner sees it in envfree.
-void fillEnvironment(Environment& env, uint16_t wanted) {
-    if (!env.valid) return;
+// Removes the first variable whose name, given with its "=", matches.
+void removeVariable(Environment& env, const uint8_t* name, uint16_t nameLength) {
     for (uint16_t start = 0; start < env.end;) {
         uint16_t next = start;
         while (peekByte(env.segment, next) != 0)
             ++next;
         ++next;
-        bool isFill = true;
-        for (uint16_t i = 0; i < fillNameLength && isFill; ++i)
-            isFill = peekByte(env.segment, static_cast<uint16_t>(start + i)) == uint8_t(fillName[i]);
-        if (isFill) {
+        bool matches = true;
+        for (uint16_t i = 0; i < nameLength && matches; ++i)
+            matches = peekByte(env.segment, static_cast<uint16_t>(start + i)) == name[i];
+        if (matches) {
             uint16_t to = start;
             for (uint16_t from = next; from <= env.end; ++from, ++to)
                 pokeByte(env.segment, to, peekByte(env.segment, from));
             env.end = static_cast<uint16_t>(env.end - (next - start));
-            break;
+            return;
         }
         start = next;
     }
-    uint16_t room = freeRoom(env);
-    if (room == wanted || room < wanted + fillNameLength + 1) return;
-    uint16_t valueLength = static_cast<uint16_t>(room - wanted - fillNameLength - 1);
+}
+
+// Appends a variable: its bytes, then `padding` x, then the end of the list. The caller has
+// checked the room.
+void appendVariable(Environment& env, const uint8_t* bytes, uint16_t length, uint16_t padding) {
     uint16_t offset = env.end;
-    for (uint16_t i = 0; i < fillNameLength; ++i)
-        pokeByte(env.segment, offset++, uint8_t(fillName[i]));
-    for (uint16_t i = 0; i < valueLength; ++i)
+    for (uint16_t i = 0; i < length; ++i)
+        pokeByte(env.segment, offset++, bytes[i]);
+    for (uint16_t i = 0; i < padding; ++i)
         pokeByte(env.segment, offset++, 'x');
     pokeByte(env.segment, offset++, 0);
     pokeByte(env.segment, offset, 0);
     env.end = offset;
+}
+
+// NAME=value replaces NAME's first entry; nothing is written when it does not fit.
+void setRawVariable(Environment& env, const uint8_t* bytes, uint16_t length) {
+    uint16_t nameLength = 0;
+    while (nameLength < length && bytes[nameLength] != '=')
+        ++nameLength;
+    if (!env.valid || nameLength == length) return;
+    removeVariable(env, bytes, static_cast<uint16_t>(nameLength + 1));
+    if (freeRoom(env) >= length + 2) appendVariable(env, bytes, length, 0);
+}
+
+const uint8_t fillName[] = {'F', 'I', 'L', 'L', '='};
+
+// Removes FILL=..., then appends FILL=xxx... so that exactly `wanted` bytes stay free. Leaves
+// the block as it is when that cannot be done; the runner sees it in envfree.
+void fillEnvironment(Environment& env, uint16_t wanted) {
+    if (!env.valid) return;
+    removeVariable(env, fillName, sizeof fillName);
+    uint16_t room = freeRoom(env);
+    if (room == wanted || room < wanted + sizeof fillName + 1) return;
+    appendVariable(env, fillName, sizeof fillName,
+                   static_cast<uint16_t>(room - wanted - sizeof fillName - 1));
 }
 
 // --- Keyboard and screen ---------------------------------------------------------------------
@@ -282,7 +306,7 @@ void putField(const char* label, uint16_t value) {
 // --- The run -----------------------------------------------------------------------------------
 
 char programName[80];
-uint8_t childTail[maxTail + 2];  // length, text, CR
+uint8_t childTail[fullTail + 1];  // length, text, CR unless the text fills it
 uint8_t fcb1[37];
 uint8_t fcb2[37];
 
@@ -325,7 +349,8 @@ extern "C" void captureMain() {
     skipBlanks();
     takeWord(baseName, sizeof baseName);
     if (baseName[0] == '\0') {
-        static const char usage[] = "usage: CAPTURE NAME [-kHHHH,...] [-fN] [-c[HH]] [PROGRAM args...]\r\n";
+        static const char usage[] =
+            "usage: CAPTURE NAME [-kHHHH,...] [-vHH...] [-fN] [-c[HH]] [-lN] [PROGRAM args...]\r\n";
         fail(usage, sizeof usage - 1);
     }
 
@@ -335,6 +360,9 @@ extern "C" void captureMain() {
     uint16_t fillTarget = 0;
     bool clear = false;
     uint8_t clearAttribute = 0x07;
+    static uint8_t rawVariable[64];
+    uint8_t rawLength = 0;
+    uint16_t padTo = 0;
     for (;;) {
         skipBlanks();
         if (at(cursor) != '-') break;
@@ -353,6 +381,15 @@ extern "C" void captureMain() {
             fill = true;
             for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
                 fillTarget = static_cast<uint16_t>(fillTarget * 10 + (at(cursor) - '0'));
+        } else if (option == 'v') {
+            for (; hexValue(at(cursor)) >= 0 && hexValue(at(cursor + 1)) >= 0; cursor = uint16_t(cursor + 2))
+                if (rawLength < sizeof rawVariable)
+                    rawVariable[rawLength++] =
+                        static_cast<uint8_t>(hexValue(at(cursor)) * 16 + hexValue(at(cursor + 1)));
+        } else if (option == 'l') {
+            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
+                padTo = static_cast<uint16_t>(padTo * 10 + (at(cursor) - '0'));
+            if (padTo > fullTail) padTo = fullTail;
         } else if (option == 'c') {
             clear = true;
             if (hexValue(at(cursor)) >= 0 && hexValue(at(cursor + 1)) >= 0)
@@ -369,10 +406,13 @@ extern "C" void captureMain() {
         while (at(cursor) != carriageReturn && tailLength < maxTail)
             childTail[1 + tailLength++] = at(cursor++);
     }
+    while (tailLength < padTo)
+        childTail[1 + tailLength++] = 'x';
     childTail[0] = static_cast<uint8_t>(tailLength);
-    childTail[1 + tailLength] = carriageReturn;
+    if (tailLength < fullTail) childTail[1 + tailLength] = carriageReturn;
 
     Environment env = parentEnvironment();
+    if (rawLength != 0) setRawVariable(env, rawVariable, rawLength);
     if (fill) fillEnvironment(env, fillTarget);
     drainKeys();
     for (uint8_t i = 0; i < keyCount; ++i)

@@ -253,9 +253,11 @@ struct Scenario {
     std::vector<std::pair<std::string, std::string>> sets;
     std::optional<int> fill;
     std::vector<unsigned> keys;
-    std::optional<int> cls;  // the attribute to clear the screen with
-    std::string run;         // as written
-    std::string program;     // the DOS file name
+    std::string rawVariable;   // NAME=value written into the environment by CAPTURE
+    std::optional<int> padTo;  // the command tail padded to this many characters
+    std::optional<int> cls;    // the attribute to clear the screen with
+    std::string run;           // as written
+    std::string program;       // the DOS file name
     std::string args;
     bool isVok = false;
     // Expected; placeholders and escapes still in.
@@ -269,7 +271,8 @@ struct Scenario {
     std::vector<AttrCheck> attrs;
     std::optional<bool> banner;
     std::optional<int> keysLeft;
-    bool expectBanner = false;  // from the run counter model
+    std::optional<std::vector<std::string>> mayChange;  // the only variables that may change
+    bool expectBanner = false;                          // from the run counter model
 };
 
 // The DOS file a program word names: VOK is VOK.EXE, a name without extension is looked up
@@ -352,6 +355,21 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
                 std::string word;
                 while (std::getline(words, word, ','))
                     s.keys.push_back(static_cast<unsigned>(parseNumber(trim(word), "key", 16)));
+            } else if (key == "rawvar") {
+                s.rawVariable = unescape(value);
+                if (s.rawVariable.find('=') == std::string::npos || s.rawVariable[0] == '=')
+                    fail("rawvar needs NAME=value");
+                if (s.rawVariable.size() > 64) fail("rawvar: at most 64 bytes");
+            } else if (key == "tail") {
+                s.padTo = static_cast<int>(parseNumber(value, "tail"));
+                if (*s.padTo < 1 || *s.padTo > 127) fail("tail: 1 to 127 characters");
+            } else if (key == "maychange") {
+                std::vector<std::string> names;
+                std::istringstream words(value);
+                std::string word;
+                while (std::getline(words, word, ','))
+                    if (trim(word) != "-") names.push_back(trim(word));
+                s.mayChange = names;
             } else if (key == "cls") {
                 if (value == "yes") {
                     s.cls = 0x07;
@@ -478,7 +496,16 @@ std::string captureLine(const Scenario& s) {
             line += word;
         }
     }
+    if (!s.rawVariable.empty()) {
+        line += " -v";
+        for (unsigned char c : s.rawVariable) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", c);
+            line += hex;
+        }
+    }
     if (s.fill) line += " -f" + std::to_string(*s.fill);
+    if (s.padTo) line += " -l" + std::to_string(*s.padTo);
     if (s.cls) {
         char option[8];
         std::snprintf(option, sizeof option, " -c%02X", *s.cls & 0xFF);
@@ -526,6 +553,7 @@ ScenarioBatch scenarioBatch(const Scenario& s, bool undo) {
     for (const auto& var : s.primaryVars)
         names.push_back(var.first);
     if (s.fill) names.push_back("FILL");
+    if (!s.rawVariable.empty()) names.push_back(upper(splitAssignment(s.rawVariable).first));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     for (const std::string& name : names)
@@ -595,14 +623,16 @@ bool isDosFileName(const std::string& name) {
     if (base.empty() || base.size() > 8 || extension.size() > 3 || extension.find('.') != std::string::npos)
         return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '$' || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '$' ||
+               c == '-';
     });
 }
 
 std::vector<fs::path> dosFiles(const fs::path& work) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(work))
-        if (entry.is_regular_file() && isDosFileName(entry.path().filename().string())) files.push_back(entry.path());
+        if (entry.is_regular_file() && isDosFileName(entry.path().filename().string()))
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -649,7 +679,8 @@ pid_t startDosbox(const std::string& dosbox, const fs::path& work, const std::st
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("HOME", work.c_str(), 1);  // DOSBox keeps its own settings under $HOME
         std::string conf = (work / "dosbox.conf").string();
-        execl(dosbox.c_str(), dosbox.c_str(), "-conf", conf.c_str(), "-noconsole", static_cast<char*>(nullptr));
+        execl(dosbox.c_str(), dosbox.c_str(), "-conf", conf.c_str(), "-noconsole",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     setpgid(pid, pid);
@@ -661,7 +692,8 @@ int exitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 12
 // Waits until DOSBox ends or, checked every 50 ms, done() gives true or the deadline passes.
 // Gives true when DOSBox ended by itself, with its status.
 template <typename Done>
-bool waitForDosbox(pid_t pid, std::chrono::steady_clock::time_point deadline, Done done, SessionResult& result) {
+bool waitForDosbox(pid_t pid, std::chrono::steady_clock::time_point deadline, Done done,
+                   SessionResult& result) {
     for (;;) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -703,7 +735,8 @@ SessionResult runDosboxDos(const Options& options, const fs::path& work) {
     if (pid < 0) return result;
     result.started = true;
     auto never = [] { return false; };
-    if (!waitForDosbox(pid, begin + std::chrono::seconds(options.timeout), never, result)) stopDosbox(pid, result);
+    if (!waitForDosbox(pid, begin + std::chrono::seconds(options.timeout), never, result))
+        stopDosbox(pid, result);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     result.finished = fs::exists(work / "DONE.TXT");
     return result;
@@ -766,8 +799,8 @@ ToolResult mtools(const std::string& command, const fs::path& image, std::vector
 void mtoolsOrThrow(const std::string& command, const fs::path& image, const std::vector<std::string>& args) {
     ToolResult result = mtools(command, image, args);
     if (result.status != 0)
-        throw FileError{command + " on " + image.string() + " failed (status " + std::to_string(result.status) +
-                        "): " + trim(result.output)};
+        throw FileError{command + " on " + image.string() + " failed (status " +
+                        std::to_string(result.status) + "): " + trim(result.output)};
 }
 
 bool mtoolsUsable() {
@@ -813,7 +846,8 @@ SessionResult runFreedos(const Options& options, const fs::path& work) {
         ToolResult end = mtools("mtype", image, {"::" + freedosDirectory + "/END.TXT"}, false);
         return end.status == 0 && end.output == "end\r\n";
     };
-    if (!waitForDosbox(pid, begin + std::chrono::seconds(options.timeout), ended, result)) stopDosbox(pid, result);
+    if (!waitForDosbox(pid, begin + std::chrono::seconds(options.timeout), ended, result))
+        stopDosbox(pid, result);
     mtoolsOrThrow("mcopy", image, {"-o", "::" + freedosDirectory + "/*", work.string()});
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     result.finished = readFile(work / "DONE.TXT") == "done\r\n";
@@ -838,7 +872,8 @@ std::string logTail(const fs::path& work) {
 std::string sessionProblem(const Options& options, const SessionResult& session, const fs::path& work) {
     std::string problem;
     if (session.timedOut) {
-        problem = "RUN.BAT did not finish within " + std::to_string(options.timeout) + " s; DOSBox was stopped.\n";
+        problem =
+            "RUN.BAT did not finish within " + std::to_string(options.timeout) + " s; DOSBox was stopped.\n";
     } else if (session.status == 127) {
         return "DOSBox could not be started: " + options.dosbox + "\n";
     } else if (!session.finished) {
@@ -857,7 +892,7 @@ struct Outcome {
     std::string out, err, screen;
     std::vector<std::pair<std::string, std::string>> before, after;  // SET listings
     std::vector<std::pair<std::string, std::string>> primary;        // NAME.PRI
-    std::vector<std::string> missing;                                 // files that should be there
+    std::vector<std::string> missing;                                // files that should be there
 };
 
 std::vector<std::pair<std::string, std::string>> parseSetListing(const std::string& text) {
@@ -986,8 +1021,9 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
     std::vector<std::string> problems;
     if (s.helper && (!helper.present || field(helper, "exec") != "ok" || resNumber(helper, "exit") != 0))
         problems.push_back("the helper CAPTURE " + helperFile(s) + " did not run the inner one: " +
-                           (helper.present ? "exec=" + field(helper, "exec") + " exit=" + field(helper, "exit")
-                                           : "no " + helperFile(s) + ".RES"));
+                           (helper.present
+                                ? "exec=" + field(helper, "exec") + " exit=" + field(helper, "exit")
+                                : "no " + helperFile(s) + ".RES"));
     if (!outcome.present) {
         problems.push_back("no " + s.file + ".RES: CAPTURE did not finish");
         return problems;
@@ -1023,7 +1059,8 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
     compareText("stderr", unescape(expand(s.stderrText, measured)), outcome.err);
 
     checkVariables("", outcome.after, s.vars, s.novars, measured, problems);
-    checkVariables("in the primary shell ", outcome.primary, s.primaryVars, s.primaryNovars, measured, problems);
+    checkVariables("in the primary shell ", outcome.primary, s.primaryVars, s.primaryNovars, measured,
+                   problems);
 
     for (const ScreenCheck& check : s.screens) {
         std::string expected = unescape(expand(check.text, measured));
@@ -1045,6 +1082,27 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
     if (s.keysLeft && resNumber(outcome, "keysleft") != *s.keysLeft)
         problems.push_back("keys left in the buffer: expected " + std::to_string(*s.keysLeft) + ", got " +
                            field(outcome, "keysleft"));
+    if (s.mayChange) {
+        auto mayChange = [&](const std::string& name) {
+            return name == "v$$" || name == "FILL" ||
+                   std::find(s.mayChange->begin(), s.mayChange->end(), name) != s.mayChange->end();
+        };
+        for (const std::string& change : environmentChanges(outcome)) {
+            if (!mayChange(change.substr(0, change.find_first_of("= "))))
+                problems.push_back("changed, and may not: " + show(change));
+        }
+        // The others that are there before and after keep their order.
+        auto others = [&](const std::vector<std::pair<std::string, std::string>>& listing) {
+            std::vector<std::string> names;
+            for (const auto& [name, value] : listing)
+                if (!mayChange(name) && !valuesOf(outcome.before, name).empty() &&
+                    !valuesOf(outcome.after, name).empty())
+                    names.push_back(name);
+            return names;
+        };
+        if (others(outcome.before) != others(outcome.after))
+            problems.push_back("variables moved out of their order");
+    }
 
     if (!problems.empty()) {
         auto counter = valuesOf(outcome.after, "v$$");
@@ -1235,8 +1293,8 @@ int runInteractive(const Options& options) {
         if (outcome.present) {
             printScreen(outcome);
             std::string level = trim(readFile(work / "B001.LEV"));
-            std::cout << "  ERRORLEVEL " << (level.empty() ? "unknown" : std::to_string(std::atoi(level.c_str())))
-                      << "\n";
+            std::cout << "  ERRORLEVEL "
+                      << (level.empty() ? "unknown" : std::to_string(std::atoi(level.c_str()))) << "\n";
             printChanges(outcome);
         }
     }
