@@ -25,9 +25,8 @@ void findEndOfList(EnvironmentBlock& block) {
             block.end = at;
             return;
         }
-        while (at < block.size && peekByte(block.segment, at) != 0)
-            ++at;
-        ++at;
+        at =
+            static_cast<uint16_t>(platform::scanForByte(block.segment, at, uint16_t(block.size - at), 0) + 1);
     }
     outOfEnvironmentExit();
 }
@@ -74,7 +73,14 @@ PatternMatch findPattern(uint8_t firstByte, const uint8_t* rest, uint16_t restLe
                          uint16_t start, uint16_t count, uint16_t textEnd, bool backward) {
     for (uint16_t k = 0; k < count; ++k) {
         uint16_t hit = static_cast<uint16_t>(backward ? start + count - 1 - k : start + k);
-        if (peekByte(segment, hit) != firstByte) continue;
+        if (!backward) {
+            // Forward, the first byte is found with one string instruction.
+            hit = platform::scanForByte(segment, hit, static_cast<uint16_t>(count - k), firstByte);
+            k = static_cast<uint16_t>(hit - start);
+            if (k >= count) break;
+        } else if (peekByte(segment, hit) != firstByte) {
+            continue;
+        }
         if (uint32_t(hit) + 1 + restLength > textEnd) continue;
         if (!matchesAt(segment, static_cast<uint16_t>(hit + 1), rest, restLength)) continue;
         return {true, static_cast<uint16_t>(hit + 1), static_cast<uint16_t>(hit + 1 + restLength),

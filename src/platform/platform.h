@@ -44,6 +44,10 @@ uint8_t peekByte(uint16_t segment, uint16_t offset);
 uint16_t peekWord(uint16_t segment, uint16_t offset);
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value);
 void pokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+// The offset of the first of count bytes from segment:offset that equals value, or
+// offset + count when none does (one string instruction on the real machine). The range must
+// stay inside the segment: offset + count < 10000h.
+uint16_t scanForByte(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value);
 
 // I/O ports.
 uint8_t inPort(uint16_t port);

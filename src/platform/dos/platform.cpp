@@ -39,7 +39,10 @@ void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
 __attribute__((always_inline)) uint8_t peekByte(uint16_t segment, uint16_t offset) {
     uint8_t value;
     if (__builtin_constant_p(offset))
-        asm volatile("movw %w1, %%fs\n\tmovb %%fs:%c2, %0" : "=q"(value) : "r"(segment), "i"(offset) : "memory");
+        asm volatile("movw %w1, %%fs\n\tmovb %%fs:%c2, %0"
+                     : "=q"(value)
+                     : "r"(segment), "i"(offset)
+                     : "memory");
     else
         asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
                      : "=q"(value)
@@ -50,7 +53,10 @@ __attribute__((always_inline)) uint8_t peekByte(uint16_t segment, uint16_t offse
 
 __attribute__((always_inline)) void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
     if (__builtin_constant_p(offset))
-        asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:%c1" : : "r"(segment), "i"(offset), "q"(value) : "memory");
+        asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:%c1"
+                     :
+                     : "r"(segment), "i"(offset), "q"(value)
+                     : "memory");
     else
         asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)"
                      :
@@ -58,6 +64,16 @@ __attribute__((always_inline)) void pokeByte(uint16_t segment, uint16_t offset, 
                      : "memory");
 }
 #pragma GCC diagnostic pop
+
+uint16_t scanForByte(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value) {
+    uint32_t at = offset, left = count;
+    bool found;
+    asm volatile("pushw %%es\n\tmovw %w[segment], %%es\n\tjecxz 1f\n\trepne scasb\n1:\tpopw %%es"
+                 : "+D"(at), "+c"(left), "=@ccz"(found)
+                 : "a"(value), [segment] "r"(segment)
+                 : "memory");
+    return found && count != 0 ? static_cast<uint16_t>(at - 1) : static_cast<uint16_t>(offset + count);
+}
 
 // Words go byte by byte so that offset FFFFh wraps within the segment, as 8086 code would.
 uint16_t peekWord(uint16_t segment, uint16_t offset) {

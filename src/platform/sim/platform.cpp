@@ -32,6 +32,17 @@ uint16_t peekWord(uint16_t segment, uint16_t offset) {
     return pair(high, low);
 }
 
+uint16_t scanForByte(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value) {
+    if (uint32_t(offset) + count > 0xFFFF)
+        throw std::logic_error("scanForByte: the range leaves the segment");
+    sim::Machine& machine = sim::currentMachine();
+    for (uint16_t i = 0; i < count; ++i) {
+        if (machine.programPeek(segment, static_cast<uint16_t>(offset + i)) == value)
+            return static_cast<uint16_t>(offset + i);
+    }
+    return static_cast<uint16_t>(offset + count);
+}
+
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
     sim::currentMachine().programPoke(segment, offset, value);
 }
