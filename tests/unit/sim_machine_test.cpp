@@ -410,6 +410,26 @@ void writeHandles() {
     call(0x21, 0x0200, 0, 0, '!');
 }
 
+// The far byte scan: the first match, none (offset + count), an empty range, and a range that
+// would leave the segment.
+TEST(FarMemory, ScanForByte) {
+    sim::Machine machine;
+    for (uint16_t i = 0; i < 8; ++i)
+        machine.byteAt(0x2000, static_cast<uint16_t>(0x10 + i)) = "AB\0CD\0EF"[i];
+    static uint16_t found[4];
+    machine.run(+[] {
+        found[0] = platform::scanForByte(0x2000, 0x10, 8, 0);
+        found[1] = platform::scanForByte(0x2000, 0x13, 5, 0);
+        found[2] = platform::scanForByte(0x2000, 0x10, 8, 'Z');
+        found[3] = platform::scanForByte(0x2000, 0x10, 0, 'A');
+    }, "");
+    EXPECT_EQ(found[0], 0x12);
+    EXPECT_EQ(found[1], 0x15);
+    EXPECT_EQ(found[2], 0x18);
+    EXPECT_EQ(found[3], 0x10);
+    EXPECT_THROW(machine.run(+[] { platform::scanForByte(0x2000, 0xFFF0, 0x10, 0); }, ""), std::logic_error);
+}
+
 TEST(Dos, HandleAndCharacterOutput) {
     reset();
     sim::Machine machine;
