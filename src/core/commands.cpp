@@ -34,6 +34,12 @@ const CommandEntry commandTable[commandCount] = {
     {'T', nullptr},             // moving text
 };
 
+// One line per command that writes outside its own memory and its environment block, beside
+// its entry above, e.g. {'B', videoMemory, 1} with constexpr WriteArea videoMemory[] =
+// {{0xB8000, 0xC0000}}.
+const DesignedWrites designedWrites[] = {{0, nullptr, 0}};
+const uint8_t designedWritesCount = 0;
+
 CommandHandler findHandler(uint8_t letter) {
     for (const CommandEntry& entry : commandTable) {
         if (entry.letter == letter) return entry.handler;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands.h"
 #include "core/context.h"
 #include "core/run.h"
 #include "platform/sim/machine.h"
@@ -43,8 +44,10 @@ constexpr uint64_t callLimit = 2'000'000;
 struct Counts {
     unsigned long runs = 0, notImplemented = 0, waitsForInput = 0;
     ~Counts() {
-        std::fprintf(stderr, "vok_fuzz: %lu runs, %lu stopped at a service the simulated PC lacks, %lu waited for input\n",
-                     runs, notImplemented, waitsForInput);
+        std::fprintf(
+            stderr,
+            "vok_fuzz: %lu runs, %lu stopped at a service the simulated PC lacks, %lu waited for input\n",
+            runs, notImplemented, waitsForInput);
     }
 } counts;
 
@@ -118,13 +121,24 @@ void checkBlock(const Block& before, const Block& after, const std::string& targ
     std::erase_if(was, [&](const std::string& variable) { return variable.rfind(target, 0) == 0; });
     std::erase_if(is, [&](const std::string& variable) { return variable.rfind(target, 0) == 0; });
     if (is != was)
-        finding(std::string(which) + " block: variables other than the target " + target + " changed; before," +
-                " without counter and target:" + listed(was) + "; after:" + listed(is));
+        finding(std::string(which) + " block: variables other than the target " + target +
+                " changed; before," + " without counter and target:" + listed(was) + "; after:" + listed(is));
 }
 
 bool inBlock(uint32_t address, const Block& block) {
     uint32_t start = uint32_t{block.segment} << 4;
     return address >= start && address < start + block.size;
+}
+
+// The areas that the command of this letter names as written by design.
+bool designedWrite(uint8_t letter, uint32_t address) {
+    for (uint8_t i = 0; i < vok::designedWritesCount; ++i) {
+        const vok::DesignedWrites& entry = vok::designedWrites[i];
+        if (entry.letter != letter) continue;
+        for (uint8_t k = 0; k < entry.count; ++k)
+            if (address >= entry.areas[k].start && address < entry.areas[k].end) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -156,8 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         machine.setPrimaryEnvironment(primary, 256);
         if (secondary) machine.useSecondaryShell({}, 256);
         if (helper != 0) machine.useHelperProgram(helper == 2);
-        uint16_t paragraphs = std::max<uint16_t>(data[2] & 0x3F, static_cast<uint16_t>((environment.size() + 15) / 16));
-        machine.setParentEnvironmentBytes(environment, static_cast<uint16_t>(std::max<uint16_t>(paragraphs, 1) * 16));
+        uint16_t paragraphs =
+            std::max<uint16_t>(data[2] & 0x3F, static_cast<uint16_t>((environment.size() + 15) / 16));
+        machine.setParentEnvironmentBytes(environment,
+                                          static_cast<uint16_t>(std::max<uint16_t>(paragraphs, 1) * 16));
     } catch (const std::invalid_argument&) {
         return 0;  // a layout the simulated PC cannot hold
     }
@@ -201,11 +217,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t address : machine.programWrites()) {
         if (machine.isProgramMemory(address) || inBlock(address, parentBefore)) continue;
         if (primaryIsTarget && inBlock(address, primaryBefore)) continue;
+        if (designedWrite(vok::context.commandLetter, address)) continue;
         char text[80];
         std::snprintf(text, sizeof text, "write at %05X outside the program and its target", address);
         finding(text);
     }
     checkBlock(parentBefore, parentAfter, target, "parent");
-    if (primaryBefore.segment != parentBefore.segment) checkBlock(primaryBefore, primaryAfter, target, "primary");
+    if (primaryBefore.segment != parentBefore.segment)
+        checkBlock(primaryBefore, primaryAfter, target, "primary");
     return 0;
 }
