@@ -11,6 +11,8 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/help.cpp
     ${PROJECT_SOURCE_DIR}/src/text/arithmetic.cpp)
 
+set(KIV_SOURCES ${PROJECT_SOURCE_DIR}/src/kiv/kiv.cpp)
+
 set(SIM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/sim/machine.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/device.cpp

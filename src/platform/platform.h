@@ -57,6 +57,9 @@ void outPort(uint16_t port, uint8_t value);
 // bytes can be reached near (ownPsp()[i]) and far (ownSegment():i).
 uint8_t* ownPsp();
 uint16_t ownSegment();
+// The paragraphs from the PSP to the top of the program's stack: all the memory it needs, so
+// that INT 21h 4Ah can give the rest of its block back.
+uint16_t ownParagraphs();
 
 // INT 21h AX=4B00h, load and execute. The block's far pointers name the child's command tail
 // and FCBs; the program name is ASCIIZ. On return AX and the carry flag are DOS's; the

@@ -1,6 +1,8 @@
 // The real machine: the platform functions in real-mode code.
 #include "platform/platform.h"
 
+extern "C" char __stack_top[];  // from the linker script
+
 // In interrupt.S, which takes its arguments in registers (regparm(3): EAX, EDX, ECX). The
 // attribute is spelled out so that the declarations match the assembly whatever -mregparm the
 // build uses.
@@ -103,6 +105,10 @@ uint8_t* ownPsp() {
 }
 
 uint16_t ownSegment() { return dataSegment(); }
+
+uint16_t ownParagraphs() {
+    return static_cast<uint16_t>((static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__stack_top)) + 15u) >> 4);
+}
 
 void execProgram(const char* programName, ExecParameterBlock& block, Registers& regs) {
     dosExec(programName, &block, &regs);

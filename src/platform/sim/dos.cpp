@@ -2,6 +2,7 @@
 // and has no EXEC.
 #include "platform/sim/dos.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/sim/fcb_names.h"
@@ -49,6 +50,40 @@ void Dos::exec(const std::string& name, const platform::ExecParameterBlock& bloc
         return;
     }
     children_.exec(name, block, regs);
+}
+
+// INT 21h 4Ah: the block at ES to BX paragraphs. It may grow into a free block that follows;
+// what a shrink gives back becomes a free block. A broken MCB fails with error 7, a block too
+// small with error 8 and the largest size in BX.
+void Dos::resizeBlock(Registers& regs) {
+    auto fail = [&](uint16_t error) {
+        regs.ax = error;
+        setFlag(regs, carryFlag, true);
+    };
+    auto isMcb = [&](uint16_t mcb) { return memory_.get(mcb, 0) == 'M' || memory_.get(mcb, 0) == 'Z'; };
+    const uint16_t mcb = static_cast<uint16_t>(regs.es - 1);
+    if (!isMcb(mcb)) return fail(7);
+    uint8_t type = memory_.get(mcb, 0);
+    uint32_t available = memory_.word(mcb, 3);
+    const uint16_t next = static_cast<uint16_t>(regs.es + available);
+    if (type == 'M' && isMcb(next) && memory_.word(next, 1) == 0) {
+        type = memory_.get(next, 0);
+        available += memory_.word(next, 3) + 1u;
+    }
+    if (regs.bx > available) {
+        regs.bx = static_cast<uint16_t>(std::min<uint32_t>(available, 0xFFFF));
+        return fail(8);
+    }
+    if (regs.bx < available) {
+        const uint16_t rest = static_cast<uint16_t>(regs.es + regs.bx);
+        memory_.set(rest, 0, type);
+        memory_.setWord(rest, 1, 0);
+        memory_.setWord(rest, 3, static_cast<uint16_t>(available - regs.bx - 1));
+        type = 'M';
+    }
+    memory_.set(mcb, 0, type);
+    memory_.setWord(mcb, 3, regs.bx);
+    setFlag(regs, carryFlag, false);
 }
 
 void Dos::int21(Registers& regs, void* buffer) {
@@ -184,6 +219,7 @@ void Dos::int21(Registers& regs, void* buffer) {
             children_.exec(name, block, regs);
             break;
         }
+        case 0x4A: resizeBlock(regs); break;
         case 0x4C: machine_.terminate(regs.al(), false);
         case 0x4D: {
             Machine::ChildResult last = children_.takeLastResult();  // DOS gives it once

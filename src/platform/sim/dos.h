@@ -1,5 +1,6 @@
 // DOS services: INT 20h and the INT 21h functions the programs call (console and handle
-// output, console input, vectors, FCB parsing, time, version, EXEC, termination, PSP).
+// output, console input, vectors, FCB parsing, time, version, memory resize, EXEC, termination,
+// PSP).
 #pragma once
 
 #include <optional>
@@ -34,6 +35,7 @@ public:
 
 private:
     void int21(platform::Registers& regs, void* buffer);
+    void resizeBlock(platform::Registers& regs);
     // A byte of the caller's data at DS:DX: the host buffer when there is one.
     uint8_t dataByte(const platform::Registers& regs, const void* buffer, size_t i) const;
     void output(uint8_t c);

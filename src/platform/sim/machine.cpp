@@ -214,6 +214,12 @@ void Machine::addChildProgram(const std::string& name, std::function<ChildResult
     devices_->children.add(name, std::move(child));
 }
 
+void Machine::refuseChildProgram(const std::string& name, uint8_t dosError) {
+    devices_->children.refuse(name, dosError);
+}
+
+std::optional<Machine::ExecCall> Machine::lastExec() const { return devices_->children.lastCall(); }
+
 // --- what happened ---
 
 std::string Machine::screenRow(int row) const {

@@ -24,6 +24,7 @@ constexpr uint16_t primaryPspSegment = 0x0600;    // the primary command process
 constexpr uint16_t secondaryPspSegment = 0x0B00;  // a secondary command processor, when present
 constexpr uint16_t programEnvSegment = 0x1001;    // the running program's copy of the environment
 constexpr uint16_t programPspSegment = 0x1101;    // the running program
+constexpr uint16_t programImageParagraphs = 0x40; // its PSP, image and stack (ownParagraphs())
 constexpr uint16_t helperPspSegment = 0x3000;     // a program between the shell and the program
 constexpr uint16_t videoSegment = 0xB800;
 
@@ -147,6 +148,16 @@ public:
         uint8_t terminationType = 0;
     };
     void addChildProgram(const std::string& name, std::function<ChildResult(const std::string&)> child);
+    // EXEC of this name fails with this DOS error code, as DOS refuses a program for want of a
+    // path (3), a handle (4), access (5) or memory (8), or for its format (0Bh).
+    void refuseChildProgram(const std::string& name, uint8_t dosError);
+    // What the last EXEC on this machine was given, whether the child ran or not: the name, the
+    // command tail (without length byte and CR), the drive and name bytes (12) of each FCB.
+    struct ExecCall {
+        std::string name, tail, fcb1, fcb2;
+        uint16_t environmentSegment;
+    };
+    std::optional<ExecCall> lastExec() const;
 
     // --- what happened ---------------------------------------------------------------------
     std::string standardOutput;  // DOS output to handle 1 (functions 02h, 09h, 40h)

@@ -64,6 +64,11 @@ uint16_t ownSegment() {
     return sim::programPspSegment;
 }
 
+uint16_t ownParagraphs() {
+    sim::currentMachine();
+    return sim::programImageParagraphs;
+}
+
 void execProgram(const char* programName, ExecParameterBlock& block, Registers& regs) {
     sim::currentMachine().exec(programName, block, regs);
 }
