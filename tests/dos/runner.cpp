@@ -217,6 +217,9 @@ long evaluate(const std::string& expression, const Measured& measured) {
     return cap ? std::min(value, 255L) : value;
 }
 
+// {vokbanner} stays as it is, for compare() to fill in.
+const std::string vokBannerMark = "{vokbanner}";
+
 std::string expand(const std::string& text, const Measured& measured) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -226,7 +229,9 @@ std::string expand(const std::string& text, const Measured& measured) {
         }
         size_t close = text.find('}', i);
         if (close == std::string::npos) throw FileError{"{ without }"};
-        out += std::to_string(evaluate(text.substr(i + 1, close - i - 1), measured));
+        std::string expression = text.substr(i + 1, close - i - 1);
+        out += "{" + expression + "}" == vokBannerMark ? vokBannerMark
+                                                       : std::to_string(evaluate(expression, measured));
         i = close;
     }
     return out;
@@ -260,6 +265,7 @@ struct Scenario {
     std::string program;       // the DOS file name
     std::string args;
     bool isVok = false;
+    bool vokUnderKiv = false;  // KIV VOK.EXE ...: VOK runs, its banner follows KIV's
     // Expected; placeholders and escapes still in.
     std::string exitCode = "0";
     std::vector<std::pair<std::string, std::string>> vars;
@@ -296,6 +302,7 @@ void setCommandLine(Scenario& s, const std::string& commandLine, const fs::path&
     s.program = programFile(text.substr(0, blank), dosDir);
     s.args = blank == std::string::npos ? "" : trim(text.substr(blank));
     s.isVok = s.program == "VOK.EXE";
+    s.vokUnderKiv = s.program == "KIV.COM" && upper(s.args.substr(0, s.args.find_first_of(" \t"))) == "VOK.EXE";
 }
 
 void checkSetValue(const std::string& assignment) {
@@ -460,7 +467,7 @@ void modelBanner(std::vector<Scenario>& scenarios, Dos dos) {
     int run = 0;
     int lastBanner = 0;
     for (Scenario& s : scenarios) {
-        if (!s.isVok) continue;
+        if (!s.isVok && !s.vokUnderKiv) continue;
         int thisRun = run + 1;
         bool due = lastBanner == 0 || thisRun - lastBanner >= bannerInterval;
         s.expectBanner = s.banner.value_or(due);
@@ -1054,7 +1061,12 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
         problems.push_back(std::string(what.size(), ' ') + "       got " + show(actual));
     };
     std::string expectedOut = unescape(expand(s.stdoutText, measured));
-    if (s.expectBanner) expectedOut = bannerText + expectedOut;
+    size_t mark = expectedOut.find(vokBannerMark);
+    if (mark != std::string::npos) {
+        expectedOut.replace(mark, vokBannerMark.size(), s.expectBanner ? bannerText : "");
+    } else if (s.expectBanner) {
+        expectedOut = bannerText + expectedOut;
+    }
     compareText("stdout", expectedOut, outcome.out);
     compareText("stderr", unescape(expand(s.stderrText, measured)), outcome.err);
 
