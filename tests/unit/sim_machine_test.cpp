@@ -618,6 +618,35 @@ TEST(Terminate, UnimplementedCallsThrow) {
     }
 }
 
+// --- Memory blocks ---------------------------------------------------------------------------
+
+void resizeProgram() {
+    for (uint16_t paragraphs : {0x10, 0x20, 0xFFFF}) {
+        Registers regs;
+        regs.ax = 0x4A00;
+        regs.bx = paragraphs;
+        regs.es = platform::ownSegment();
+        platform::interrupt(0x21, regs);
+        results.push_back(regs);
+        seen.push_back(peekByte(static_cast<uint16_t>(platform::ownSegment() + paragraphs), 0));
+    }
+}
+
+TEST(Memory, ResizeShrinksGrowsAndSaysHowFarItCan) {
+    reset();
+    sim::Machine machine;
+    machine.run(resizeProgram, "");
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_FALSE(results[0].carry());
+    EXPECT_EQ(seen[0], 'Z') << "what the shrink gave back is the free block at the top";
+    EXPECT_FALSE(results[1].carry()) << "growing into the free block";
+    EXPECT_EQ(seen[1], 'Z');
+    EXPECT_EQ(machine.wordAt(sim::programPspSegment - 1, 3), 0x20);
+    EXPECT_TRUE(results[2].carry());
+    EXPECT_EQ(results[2].ax, 8) << "not enough memory";
+    EXPECT_EQ(results[2].bx, 0xA000 - sim::programPspSegment) << "the block and the free memory above";
+}
+
 // --- EXEC ----------------------------------------------------------------------------------
 
 const char* execName = nullptr;
