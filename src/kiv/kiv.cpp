@@ -1,6 +1,6 @@
-// KIV: the command tail is taken apart in place in our PSP: word 1 is the program, the rest
-// becomes the child's tail, word 3 is parsed into our first FCB. The child's first FCB is our
-// second one, which DOS filled from our second word, the child's first argument.
+// KIV: word 1 of the command tail is copied out as the program's path, the child's tail is
+// built over our own in the PSP, and word 3 is parsed into our first FCB. The child's first FCB
+// is our second one, which DOS filled from our second word, the child's first argument.
 #include "kiv/kiv.h"
 
 #include <stddef.h>
