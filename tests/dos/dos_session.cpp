@@ -78,10 +78,10 @@ fs::path prepareWork(const std::optional<fs::path>& requested, const fs::path& d
     return work;
 }
 
-void copyPrograms(const fs::path& dosDir, const fs::path& work) {
-    for (const char* needed : {"VOK.EXE", "CAPTURE.COM"}) {
-        if (!fs::exists(dosDir / needed))
-            throw FileError{std::string(needed) + " is missing in " + dosDir.string() +
+void copyPrograms(const fs::path& dosDir, const fs::path& work, const std::vector<std::string>& needed) {
+    for (const std::string& file : needed) {
+        if (!fs::exists(dosDir / file))
+            throw FileError{file + " is missing in " + dosDir.string() +
                             ": build the DOS targets first (cmake --build)"};
     }
     for (const auto& entry : fs::directory_iterator(dosDir)) {
@@ -120,9 +120,9 @@ std::vector<fs::path> dosFiles(const fs::path& work) {
 
 namespace {
 
-std::string dosboxConfig(const std::string& autoexec) {
+std::string dosboxConfig(const SessionOptions& options, const std::string& autoexec) {
     return "[sdl]\noutput=surface\n"
-           "[cpu]\ncore=normal\ncycles=max\n"
+           "[cpu]\ncore=normal\ncycles=" + options.cycles + "\n"
            "[mixer]\nnosound=true\n"
            "[speaker]\npcspeaker=false\n"
            "[midi]\nmpu401=none\n"
@@ -202,7 +202,7 @@ SessionResult runDosboxDos(const SessionOptions& options, const fs::path& work) 
     SessionResult result;
     auto begin = std::chrono::steady_clock::now();
     pid_t pid = startDosbox(options.dosbox, work,
-                            dosboxConfig("mount c \"" + work.string() + "\"\nc:\ncall RUN.BAT\nexit\n"));
+                            dosboxConfig(options, "mount c \"" + work.string() + "\"\nc:\ncall RUN.BAT\nexit\n"));
     if (pid < 0) return result;
     result.started = true;
     auto never = [] { return false; };
@@ -309,7 +309,7 @@ SessionResult runFreedos(const SessionOptions& options, const fs::path& work) {
     mtoolsOrThrow("mcopy", image, copyIn);
 
     pid_t pid = startDosbox(options.dosbox, work,
-                            dosboxConfig("imgmount a \"" + image.string() + "\" -t floppy\nboot -l a\n"));
+                            dosboxConfig(options, "imgmount a \"" + image.string() + "\" -t floppy\nboot -l a\n"));
     if (pid < 0) return result;
     result.started = true;
     auto ended = [&] {

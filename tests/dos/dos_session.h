@@ -39,16 +39,19 @@ struct SessionOptions {
     std::optional<fs::path> work;
     bool keep = false;
     int timeout = defaultTimeoutSeconds;
+    std::string cycles = "max";  // DOSBox's [cpu] cycles=
 };
 
 Dos dosOf(const SessionOptions& options);
 
 // The work directory: prepareWork gives a fresh one (the requested one emptied, when it is
-// one of ours, or a new one next to dosDir); copyPrograms copies dosDir's files into it;
+// one of ours, or a new one next to dosDir); copyPrograms copies dosDir's files into it,
+// once the needed ones are there;
 // finishWork removes it after a successful run that was not asked to keep it, and otherwise
 // says where it is.
 fs::path prepareWork(const std::optional<fs::path>& requested, const fs::path& dosDir);
-void copyPrograms(const fs::path& dosDir, const fs::path& work);
+void copyPrograms(const fs::path& dosDir, const fs::path& work,
+                  const std::vector<std::string>& needed = {"VOK.EXE", "CAPTURE.COM"});
 void finishWork(const fs::path& work, const SessionOptions& options, bool success);
 
 enum class Readiness { ready, missingImage, missingTool };
