@@ -68,6 +68,9 @@ std::vector<Series> allSeries() {
     return series;
 }
 
+// FreeCOM runs a line more cheaply within the last few hundred bytes of the batch file (the
+// last series came out 2% cheaper): a kilobyte of lines that GOTO skips keeps every series
+// away from the end.
 std::string runBatch(const std::vector<Series>& series, int lines) {
     std::string batch = "@ECHO OFF\r\nBENCH M VOK.EXE\r\nBENCH I START\r\n";
     for (const Series& s : series) {
@@ -76,7 +79,10 @@ std::string runBatch(const std::vector<Series>& series, int lines) {
                 batch += s.line + "\r\n";
         batch += "BENCH T " + s.label + "\r\n";
     }
-    return batch + "ECHO done> DONE.TXT\r\nECHO end> END.TXT\r\n";
+    batch += "GOTO END\r\n";
+    for (int i = 0; i < 16; ++i)
+        batch += "REM keeps the series above away from the end of the batch file\r\n";
+    return batch + ":END\r\nECHO done> DONE.TXT\r\nECHO end> END.TXT\r\n";
 }
 
 struct Figures {
