@@ -165,6 +165,15 @@ std::string paragraphs(long count) {
     return std::to_string(count) + " par = " + std::to_string(count * 16) + " bytes";
 }
 
+// A line of the table, without the blanks that pad its last column.
+void printLine(const char* format, const char* title, const std::string& first, const std::string& second) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, title, first.c_str(), second.c_str());
+    std::string line = text;
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::puts(line.c_str());
+}
+
 // One row: a title and two cells a DOS, the problem instead of the cells where there is one.
 void printRow(const std::string& title, const Figures& dosbox, const std::string& a, const std::string& b,
               const Figures& freedos, const std::string& c, const std::string& d) {
@@ -177,7 +186,7 @@ void printRow(const std::string& title, const Figures& dosbox, const std::string
         }
         return std::string(text);
     };
-    std::printf("%-36s%s%s\n", title.c_str(), cells(dosbox, a, b).c_str(), cells(freedos, c, d).c_str());
+    printLine("%-36s%s%s", title.c_str(), cells(dosbox, a, b), cells(freedos, c, d));
 }
 
 void printTable(const fs::path& dosDir, const std::vector<Series>& series, const Figures& dosbox,
@@ -187,11 +196,12 @@ void printTable(const fs::path& dosDir, const std::vector<Series>& series, const
             std::printf("%-36s  %llu bytes\n", (std::string(program) + " on disk").c_str(),
                         static_cast<unsigned long long>(fs::file_size(dosDir / program)));
     }
-    std::printf("\n%-36s  %-24s  %-24s\n", "", "DOSBox's own DOS", "FreeDOS");
+    std::puts("");
+    printLine("%-36s  %-24s  %s", "", "DOSBox's own DOS", "FreeDOS");
     std::printf("memory while VOK runs\n");
     auto memoryRow = [&](const char* title, auto paragraphsOf) {
         auto cell = [&](const Figures& f) { return f.problem.empty() ? paragraphs(paragraphsOf(f)) : f.problem; };
-        std::printf("%-36s  %-24s  %-24s\n", title, cell(dosbox).c_str(), cell(freedos).c_str());
+        printLine("%-36s  %-24s  %s", title, cell(dosbox), cell(freedos));
     };
     memoryRow("  its own block", [](const Figures& f) { return f.programParagraphs; });
     memoryRow("  its environment copy", [](const Figures& f) { return f.environmentParagraphs; });
