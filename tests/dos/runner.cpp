@@ -21,70 +21,38 @@
 // booted: the work directory's DOS files go into its \T (the root holds only 224 entries) with
 // mtools, an AUTOEXEC.BAT of ours runs RUN.BAT there, and the results come back the same way
 // once RUN.BAT's last file shows on the image.
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "dos_session.h"
+
+using namespace dos_session;
 
 namespace {
 
 const std::string bannerText = "\rVOK Version 2.7 - the batch file's helper for DOS\r\n";
 constexpr int bannerInterval = 16;
-constexpr int defaultTimeoutSeconds = 120;
 constexpr size_t maxCaptureTail = 126;
 constexpr int skippedExitCode = 77;
-const std::string workMarker = ".dos_runner";
 
-enum class Dos { dosbox, freedos };
-
-const char* dosLabel(Dos dos) { return dos == Dos::freedos ? "FreeDOS" : "DOSBox"; }
-
-struct Options {
-    std::string dosbox;
-    fs::path dosDir;
-    std::optional<fs::path> freedos;  // the boot diskette; DOSBox's own DOS without
+struct Options : SessionOptions {
     std::optional<fs::path> scenarios;
-    std::optional<fs::path> work;
-    bool keep = false;
     std::vector<std::string> runs;
     std::vector<std::string> sets;
     std::optional<fs::path> batch;
     bool screen = false;
-    int timeout = defaultTimeoutSeconds;
 };
 
 // --- Text helpers ---------------------------------------------------------------------------
-
-std::string trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r");
-    if (begin == std::string::npos) return "";
-    size_t end = text.find_last_not_of(" \t\r");
-    return text.substr(begin, end - begin + 1);
-}
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Bytes as a readable quoted string: \r \n \a \t \\ and \xHH for the rest of the controls.
 std::string show(const std::string& bytes) {
@@ -109,10 +77,6 @@ std::string show(const std::string& bytes) {
     }
     return out + "\"";
 }
-
-struct FileError {
-    std::string message;
-};
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -159,20 +123,6 @@ long parseNumber(const std::string& text, const std::string& what, int base = 10
     }
     if (used == 0 || used != text.size()) throw FileError{what + " is not a number: " + text};
     return value;
-}
-
-std::string readFile(const fs::path& path, bool* found = nullptr) {
-    std::ifstream in(path, std::ios::binary);
-    if (found != nullptr) *found = static_cast<bool>(in);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (!out) throw FileError{"cannot write " + path.string()};
 }
 
 // --- Placeholders ------------------------------------------------------------------------------
@@ -583,314 +533,6 @@ void writeBatchFiles(const fs::path& work, const std::string& prologue, const st
     writeFile(work / "RUN.BAT", batch);
 }
 
-// --- The work directory ------------------------------------------------------------------------------
-
-// A fresh work directory: the given one emptied (only when it is one of ours), or a new
-// one next to the DOS programs' directory.
-fs::path prepareWork(const std::optional<fs::path>& requested, const fs::path& dosDir) {
-    fs::path work;
-    if (requested) {
-        work = fs::absolute(*requested);
-        if (fs::exists(work)) {
-            if (!fs::is_empty(work) && !fs::exists(work / workMarker))
-                throw FileError{work.string() + " is not empty and not a dos_runner work directory"};
-            fs::remove_all(work);
-        }
-        fs::create_directories(work);
-    } else {
-        std::string pattern = (fs::absolute(dosDir).parent_path() / "dos-run-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) throw FileError{"cannot create a directory " + pattern};
-        work = buffer.data();
-    }
-    writeFile(work / workMarker, "");
-    return work;
-}
-
-void copyPrograms(const fs::path& dosDir, const fs::path& work) {
-    for (const char* needed : {"VOK.EXE", "CAPTURE.COM"}) {
-        if (!fs::exists(dosDir / needed))
-            throw FileError{std::string(needed) + " is missing in " + dosDir.string() +
-                            ": build the DOS targets first (cmake --build)"};
-    }
-    for (const auto& entry : fs::directory_iterator(dosDir)) {
-        if (!entry.is_regular_file()) continue;
-        fs::copy_file(entry.path(), work / upper(entry.path().filename().string()),
-                      fs::copy_options::overwrite_existing);
-    }
-}
-
-// The work directory holds the DOS side's files under upper-case 8.3 names and the host
-// side's (configuration, log, image copy) under lower-case ones.
-bool isDosFileName(const std::string& name) {
-    size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
-    std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || extension.size() > 3 || extension.find('.') != std::string::npos)
-        return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '$' ||
-               c == '-';
-    });
-}
-
-std::vector<fs::path> dosFiles(const fs::path& work) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(work))
-        if (entry.is_regular_file() && isDosFileName(entry.path().filename().string()))
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// --- The session: DOSBox, booting its own DOS or the FreeDOS diskette --------------------------------
-
-struct SessionResult {
-    bool started = false;
-    bool timedOut = false;
-    bool finished = false;  // RUN.BAT's DONE.TXT is in the work directory
-    int status = -1;        // DOSBox's exit status
-    double seconds = 0;
-};
-
-std::string dosboxConfig(const std::string& autoexec) {
-    return "[sdl]\noutput=surface\n"
-           "[cpu]\ncore=normal\ncycles=max\n"
-           "[mixer]\nnosound=true\n"
-           "[speaker]\npcspeaker=false\n"
-           "[midi]\nmpu401=none\n"
-           "[dos]\nkeyboardlayout=none\n"
-           "[autoexec]\n" +
-           autoexec;
-}
-
-// Starts DOSBox headless in its own process group, with the work directory as its home and
-// current directory; gives its process id, or -1.
-pid_t startDosbox(const std::string& dosbox, const fs::path& work, const std::string& config) {
-    writeFile(work / "dosbox.conf", config);
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        setpgid(0, 0);
-        int log = open((work / "dosbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-            close(log);
-        }
-        int null = open("/dev/null", O_RDONLY);
-        if (null >= 0) dup2(null, 0);
-        if (chdir(work.c_str()) != 0) _exit(126);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("HOME", work.c_str(), 1);  // DOSBox keeps its own settings under $HOME
-        std::string conf = (work / "dosbox.conf").string();
-        execl(dosbox.c_str(), dosbox.c_str(), "-conf", conf.c_str(), "-noconsole",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    setpgid(pid, pid);
-    return pid;
-}
-
-int exitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
-
-// Waits until DOSBox ends or, checked every 50 ms, done() gives true or the deadline passes.
-// Gives true when DOSBox ended by itself, with its status.
-template <typename Done>
-bool waitForDosbox(pid_t pid, std::chrono::steady_clock::time_point deadline, Done done,
-                   SessionResult& result) {
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            result.status = exitStatus(status);
-            return true;
-        }
-        if (done()) return false;
-        if (std::chrono::steady_clock::now() > deadline) {
-            result.timedOut = true;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
-// Ends DOSBox: SIGTERM lets it quit and close the image file; its process group is killed
-// when it has not ended after two seconds.
-void stopDosbox(pid_t pid, SessionResult& result) {
-    kill(pid, SIGTERM);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    result.status = exitStatus(status);
-}
-
-// DOSBox's own DOS with the work directory as drive C:; DOSBox ends after RUN.BAT.
-SessionResult runDosboxDos(const Options& options, const fs::path& work) {
-    SessionResult result;
-    auto begin = std::chrono::steady_clock::now();
-    pid_t pid = startDosbox(options.dosbox, work,
-                            dosboxConfig("mount c \"" + work.string() + "\"\nc:\ncall RUN.BAT\nexit\n"));
-    if (pid < 0) return result;
-    result.started = true;
-    auto never = [] { return false; };
-    if (!waitForDosbox(pid, begin + std::chrono::seconds(options.timeout), never, result))
-        stopDosbox(pid, result);
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    result.finished = fs::exists(work / "DONE.TXT");
-    return result;
-}
-
-// --- mtools -----------------------------------------------------------------------------------------
-
-struct ToolResult {
-    int status = -1;
-    std::string output;  // standard output, and standard error when asked for
-};
-
-// Runs a program found on PATH and collects what it prints.
-ToolResult runTool(const std::vector<std::string>& args, bool withErrors = true) {
-    ToolResult result;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return result;
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        return result;
-    }
-    if (pid == 0) {
-        dup2(pipeEnds[1], 1);
-        if (withErrors) {
-            dup2(pipeEnds[1], 2);
-        } else {
-            int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) dup2(null, 2);
-        }
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        result.output.append(buffer, static_cast<size_t>(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = exitStatus(status);
-    return result;
-}
-
-// An mtools command on the image (mtools' -i IMAGE goes after the command's name).
-ToolResult mtools(const std::string& command, const fs::path& image, std::vector<std::string> args,
-                  bool withErrors = true) {
-    args.insert(args.begin(), {command, "-i", image.string()});
-    return runTool(args, withErrors);
-}
-
-void mtoolsOrThrow(const std::string& command, const fs::path& image, const std::vector<std::string>& args) {
-    ToolResult result = mtools(command, image, args);
-    if (result.status != 0)
-        throw FileError{command + " on " + image.string() + " failed (status " +
-                        std::to_string(result.status) + "): " + trim(result.output)};
-}
-
-bool mtoolsUsable() {
-    if (runTool({"mtype", "-V"}).status == 0) return true;
-    std::cout << "mtools not found: install it (apt-get install mtools, as scripts/setup.sh does).\n";
-    return false;
-}
-
-// --- FreeDOS ---------------------------------------------------------------------------------------
-
-const std::string freedosDirectory = "T";  // on the image, for the run's files
-
-std::string missingImageMessage(const fs::path& image) {
-    return "no FreeDOS boot diskette at " + image.string() +
-           ": put FDBOOT.IMG there or configure with -DVOK_FREEDOS_IMAGE=...\n";
-}
-
-// Boots a copy of the FreeDOS diskette with the work directory's DOS files in \T, waits for
-// END.TXT to show on the image, ends DOSBox and copies every file of \T back.
-SessionResult runFreedos(const Options& options, const fs::path& work) {
-    SessionResult result;
-    auto begin = std::chrono::steady_clock::now();
-    fs::path image = work / "freedos.img";
-    fs::copy_file(*options.freedos, image, fs::copy_options::overwrite_existing);
-    fs::permissions(image, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-    // FreeDOS reads 8.3 names only; without long names mtools stores exactly those.
-    setenv("MTOOLS_NO_VFAT", "1", 1);
-    setenv("MTOOLS_SKIP_CHECK", "1", 1);
-    writeFile(work / "autoexec.bat", "@ECHO OFF\r\nCD \\" + freedosDirectory + "\r\nCALL RUN.BAT\r\n");
-    mtoolsOrThrow("mcopy", image, {"-o", (work / "autoexec.bat").string(), "::AUTOEXEC.BAT"});
-    mtoolsOrThrow("mmd", image, {"::" + freedosDirectory});
-    std::vector<std::string> copyIn;
-    for (const fs::path& file : dosFiles(work))
-        copyIn.push_back(file.string());
-    copyIn.push_back("::" + freedosDirectory);
-    mtoolsOrThrow("mcopy", image, copyIn);
-
-    pid_t pid = startDosbox(options.dosbox, work,
-                            dosboxConfig("imgmount a \"" + image.string() + "\" -t floppy\nboot -l a\n"));
-    if (pid < 0) return result;
-    result.started = true;
-    auto ended = [&] {
-        ToolResult end = mtools("mtype", image, {"::" + freedosDirectory + "/END.TXT"}, false);
-        return end.status == 0 && end.output == "end\r\n";
-    };
-    if (!waitForDosbox(pid, begin + std::chrono::seconds(options.timeout), ended, result))
-        stopDosbox(pid, result);
-    mtoolsOrThrow("mcopy", image, {"-o", "::" + freedosDirectory + "/*", work.string()});
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    result.finished = readFile(work / "DONE.TXT") == "done\r\n";
-    return result;
-}
-
-// --- Either DOS ------------------------------------------------------------------------------------------
-
-Dos dosOf(const Options& options) { return options.freedos ? Dos::freedos : Dos::dosbox; }
-
-SessionResult runSession(const Options& options, const fs::path& work) {
-    return dosOf(options) == Dos::freedos ? runFreedos(options, work) : runDosboxDos(options, work);
-}
-
-std::string logTail(const fs::path& work) {
-    std::string log = readFile(work / "dosbox.log");
-    if (log.size() > 1500) log = "..." + log.substr(log.size() - 1500);
-    return log;
-}
-
-// Why RUN.BAT did not run to its end; empty when it did.
-std::string sessionProblem(const Options& options, const SessionResult& session, const fs::path& work) {
-    std::string problem;
-    if (session.timedOut) {
-        problem =
-            "RUN.BAT did not finish within " + std::to_string(options.timeout) + " s; DOSBox was stopped.\n";
-    } else if (session.status == 127) {
-        return "DOSBox could not be started: " + options.dosbox + "\n";
-    } else if (!session.finished) {
-        problem = "RUN.BAT did not get to its end (DOSBox status " + std::to_string(session.status) + ").\n";
-    } else {
-        return "";
-    }
-    return problem + "dosbox.log:\n" + logTail(work) + "\n";
-}
-
 // --- One run's outcome ------------------------------------------------------------------------------
 
 struct Outcome {
@@ -1129,36 +771,6 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
 }
 
 // --- Modes ---------------------------------------------------------------------------------------------
-
-bool dosboxUsable(const std::string& dosbox) {
-    if (dosbox.empty() || dosbox.find("NOTFOUND") != std::string::npos || access(dosbox.c_str(), X_OK) != 0) {
-        std::cout << "DOSBox not found (" << (dosbox.empty() ? "no --dosbox" : dosbox)
-                  << "): install it (apt-get install dosbox) and configure the build again.\n";
-        return false;
-    }
-    return true;
-}
-
-enum class Readiness { ready, missingImage, missingTool };
-
-// DOSBox, and for FreeDOS the image and mtools; says what is missing.
-Readiness checkTools(const Options& options) {
-    if (!dosboxUsable(options.dosbox)) return Readiness::missingTool;
-    if (!options.freedos) return Readiness::ready;
-    if (!fs::is_regular_file(*options.freedos)) {
-        std::cout << missingImageMessage(*options.freedos);
-        return Readiness::missingImage;
-    }
-    return mtoolsUsable() ? Readiness::ready : Readiness::missingTool;
-}
-
-void finishWork(const fs::path& work, const Options& options, bool success) {
-    if (success && !options.keep && !options.work) {
-        fs::remove_all(work);
-    } else {
-        std::cout << "work directory: " << work.string() << "\n";
-    }
-}
 
 int runScenarios(const Options& options) {
     Dos dos = dosOf(options);

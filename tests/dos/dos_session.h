@@ -1,0 +1,77 @@
+// One session of headless DOSBox for the host tools (dos_runner, dos_bench): a work directory
+// with the DOS programs, DOSBox with a configuration written per run, under DOSBox's own DOS
+// (the work directory is drive C:) or FreeDOS booted from a copy of a diskette image (the
+// work directory's DOS files go into the image's \T with mtools and come back the same way).
+// Either way the session runs the work directory's RUN.BAT, which ends by writing DONE.TXT
+// and then END.TXT.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace dos_session {
+
+constexpr int defaultTimeoutSeconds = 120;
+
+struct FileError {
+    std::string message;
+};
+
+std::string trim(const std::string& text);
+std::string upper(std::string text);
+std::string readFile(const fs::path& path, bool* found = nullptr);
+void writeFile(const fs::path& path, const std::string& text);
+
+enum class Dos { dosbox, freedos };
+
+const char* dosLabel(Dos dos);
+
+struct SessionOptions {
+    std::string dosbox;
+    fs::path dosDir;
+    std::optional<fs::path> freedos;  // the boot diskette; DOSBox's own DOS without
+    std::optional<fs::path> work;
+    bool keep = false;
+    int timeout = defaultTimeoutSeconds;
+    std::string cycles = "max";  // DOSBox's [cpu] cycles=
+};
+
+Dos dosOf(const SessionOptions& options);
+
+// The work directory: prepareWork gives a fresh one (the requested one emptied, when it is
+// one of ours, or a new one next to dosDir); copyPrograms copies dosDir's files into it,
+// once the needed ones are there;
+// finishWork removes it after a successful run that was not asked to keep it, and otherwise
+// says where it is.
+fs::path prepareWork(const std::optional<fs::path>& requested, const fs::path& dosDir);
+void copyPrograms(const fs::path& dosDir, const fs::path& work,
+                  const std::vector<std::string>& needed = {"VOK.EXE", "CAPTURE.COM"});
+void finishWork(const fs::path& work, const SessionOptions& options, bool success);
+
+enum class Readiness { ready, missingImage, missingTool };
+
+// DOSBox, and for FreeDOS the image and mtools; says what is missing.
+Readiness checkTools(const SessionOptions& options);
+
+struct SessionResult {
+    bool started = false;
+    bool timedOut = false;
+    bool finished = false;  // RUN.BAT's DONE.TXT is in the work directory
+    int status = -1;        // DOSBox's exit status
+    double seconds = 0;
+};
+
+// Boots the DOS of the options and runs RUN.BAT; the files it wrote are then in the work
+// directory.
+SessionResult runSession(const SessionOptions& options, const fs::path& work);
+
+// Why RUN.BAT did not run to its end; empty when it did.
+std::string sessionProblem(const SessionOptions& options, const SessionResult& session, const fs::path& work);
+
+}  // namespace dos_session
