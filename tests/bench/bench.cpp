@@ -11,6 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "../dos/text_line.h"
 #include "platform/platform.h"
 
 extern "C" char __stack_top[];
@@ -21,24 +22,10 @@ using platform::peekByte;
 using platform::peekWord;
 using platform::Registers;
 
-char line[96];
-uint8_t lineLength;
+TextLine line;
 
-void put(const char* text) {
-    while (*text != '\0' && lineLength < sizeof line)
-        line[lineLength++] = *text++;
-}
-
-void putNumber(uint32_t value) {
-    char digits[10];
-    uint8_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0 && lineLength < sizeof line)
-        line[lineLength++] = digits[--n];
-}
+void put(const char* text) { line.put(text); }
+void putNumber(uint32_t value) { line.putNumber(value); }
 
 uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
@@ -63,8 +50,8 @@ void appendLine() {
     regs = {};
     regs.ax = 0x4000;
     regs.bx = handle;
-    regs.cx = lineLength;
-    platform::interruptWithBuffer(0x21, regs, line);
+    regs.cx = line.length;
+    platform::interruptWithBuffer(0x21, regs, line.text);
     regs = {};
     regs.ax = 0x3E00;
     regs.bx = handle;
@@ -160,9 +147,7 @@ extern "C" void benchMain() {
     for (uint8_t j = i; tail[j] != 0; ++j)
         if (tail[j] == ' ') tail[j] = 0;
 
-    line[0] = mode == 'm' ? 'M' : 'T';
-    line[1] = ' ';
-    lineLength = 2;
+    line.put(mode == 'm' ? "M " : "T ");
     put(word);
     put(" ");
     if (mode == 'm') {

@@ -23,6 +23,7 @@
 
 #include "core/shell.h"
 #include "platform/platform.h"
+#include "text_line.h"
 
 extern "C" char __stack_top[];
 
@@ -279,28 +280,13 @@ void clearScreen(uint8_t attribute) {
 
 // --- The report ------------------------------------------------------------------------------
 
-char report[96];
-uint8_t reportLength;
+TextLine report;
 
-void put(const char* text) {
-    while (*text != '\0' && reportLength < sizeof report)
-        report[reportLength++] = *text++;
-}
-
-void putNumber(uint16_t value) {
-    char digits[6];
-    uint8_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value = static_cast<uint16_t>(value / 10);
-    } while (value != 0);
-    while (n > 0 && reportLength < sizeof report)
-        report[reportLength++] = digits[--n];
-}
+void put(const char* text) { report.put(text); }
 
 void putField(const char* label, uint16_t value) {
-    put(label);
-    putNumber(value);
+    report.put(label);
+    report.putNumber(value);
 }
 
 // --- The run -----------------------------------------------------------------------------------
@@ -489,7 +475,7 @@ extern "C" void captureMain() {
         static const char message[] = "CAPTURE: cannot create the result file\r\n";
         fail(message, sizeof message - 1);
     }
-    writeNear(static_cast<uint16_t>(res), report, reportLength);
+    writeNear(static_cast<uint16_t>(res), report.text, report.length);
     closeHandle(static_cast<uint16_t>(res));
     platform::terminate(0);
 }

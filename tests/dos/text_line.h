@@ -1,0 +1,26 @@
+// A line of text that the DOS-side test programs build up before they write it to a file.
+// Meant for static storage, which starts it empty.
+#pragma once
+
+#include <stdint.h>
+
+struct TextLine {
+    char text[96];
+    uint8_t length;
+
+    void put(const char* more) {
+        while (*more != '\0' && length < sizeof text)
+            text[length++] = *more++;
+    }
+
+    void putNumber(uint32_t value) {
+        char digits[10];
+        uint8_t n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (n > 0 && length < sizeof text)
+            text[length++] = digits[--n];
+    }
+};
