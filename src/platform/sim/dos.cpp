@@ -17,7 +17,10 @@ using platform::zeroFlag;
 
 namespace {
 constexpr uint8_t currentDrive = 2;
-}
+constexpr uint8_t backspace = 0x08;
+constexpr uint8_t bell = 0x07;
+constexpr uint8_t carriageReturn = 0x0D;
+}  // namespace
 
 void Dos::interrupt(uint8_t number, Registers& regs, void* buffer) {
     if (number == 0x20) machine_.terminate(0, true);
@@ -41,6 +44,56 @@ uint8_t Dos::readCharacter() {
     auto character = static_cast<uint8_t>(key);
     if (character == 0) pendingScanCode_ = static_cast<uint8_t>(key >> 8);
     return character;
+}
+
+// From the keyboard: echo, backspace, and a bell for each character beyond the maximum less
+// one; extended keys are dropped. From redirected standard input: the characters up to CR or
+// the end of the input, echoed as DOS echoes them.
+void Dos::bufferedInput(const Registers& regs, void* buffer) {
+    auto get = [&](size_t i) { return dataByte(regs, buffer, i); };
+    auto put = [&](size_t i, uint8_t value) {
+        if (buffer != nullptr) {
+            static_cast<uint8_t*>(buffer)[i] = value;
+        } else {
+            memory_.set(regs.ds, static_cast<uint16_t>(regs.dx + i), value, Writer::program);
+        }
+    };
+    const uint8_t maximum = get(0);
+    if (maximum == 0) return;
+    uint8_t count = 0;
+    for (;;) {
+        uint8_t c;
+        if (standardInput_) {
+            c = inputRead_ < standardInput_->size() ? static_cast<uint8_t>((*standardInput_)[inputRead_++])
+                                                    : carriageReturn;
+        } else {
+            c = readCharacter();
+            if (c == 0) {
+                readCharacter();
+                continue;
+            }
+            if (c == backspace) {
+                if (count > 0) {
+                    --count;
+                    for (char echo : {'\b', ' ', '\b'})
+                        output(static_cast<uint8_t>(echo));
+                }
+                continue;
+            }
+        }
+        if (c == carriageReturn) {
+            put(2 + count, c);
+            output(c);
+            break;
+        }
+        if (count + 1 < maximum) {
+            put(2 + count++, c);
+            output(c);
+        } else {
+            output(bell);
+        }
+    }
+    put(1, count);
 }
 
 void Dos::exec(const std::string& name, const platform::ExecParameterBlock& block, Registers& regs) {
@@ -83,6 +136,7 @@ void Dos::int21(Registers& regs, void* buffer) {
             break;
         case 0x07:
         case 0x08: setLow(regs.ax, readCharacter()); break;
+        case 0x0A: bufferedInput(regs, buffer); break;
         case 0x09:
             for (size_t i = 0;; ++i) {
                 if (i > 0xFFFF) throw std::logic_error("INT 21h 09h: no '$' in the string");
@@ -100,10 +154,10 @@ void Dos::int21(Registers& regs, void* buffer) {
                 case 0x06:
                 case 0x07:
                 case 0x08:
+                case 0x0A:
                     regs.ax = pair(regs.al(), regs.al());
                     int21(regs, buffer);
                     break;
-                case 0x0A: notImplemented(0x21, regs);
                 default: setLow(regs.ax, 0);
             }
             break;

@@ -137,6 +137,8 @@ void Machine::queueText(const std::string& text) {
     queueKeys(keys);
 }
 
+void Machine::setStandardInput(const std::string& text) { devices_->dos.setStandardInput(text); }
+
 size_t Machine::keysWaiting() const { return devices_->keyboard.waiting(); }
 
 void Machine::setTicks(double ticks) { devices_->clock.setTicks(ticks); }

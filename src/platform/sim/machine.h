@@ -114,6 +114,9 @@ public:
     void queueKeys(const std::vector<Key>& keys);
     void queueText(const std::string& text);  // plain characters, available at once
     size_t keysWaiting() const;               // keys queued and not yet read or flushed
+    // Standard input redirected from a file holding this text (read by INT 21h 0Ah); without
+    // it, standard input is the keyboard.
+    void setStandardInput(const std::string& text);
 
     // Clock: the BIOS tick count (40:6Ch) and how far it moves on each poll (a read of the
     // tick count, INT 1Ah, INT 21h 2Ch, INT 16h status, INT 28h, INT 2Fh 1680h).
