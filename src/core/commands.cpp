@@ -2,6 +2,7 @@
 
 #include "core/environment.h"
 #include "text/arithmetic.h"
+#include "text/strings.h"
 
 namespace vok {
 
@@ -26,10 +27,10 @@ const CommandEntry commandTable[commandCount] = {
     {'L', nullptr},             // volume label
     {'W', nullptr},             // warm or cold boot
     {'H', nullptr},             // date and time
-    {'Z', nullptr},             // put string, standard input
+    {'Z', stringCommand},       // put string, standard input
     {'U', nullptr},             // keyboard buffer, lock keys
     {'R', arithmeticCommand},   // arithmetic
-    {'#', nullptr},             // in string
+    {'#', inStringCommand},     // in string
     {'X', nullptr},             // exec
     {'T', nullptr},             // moving text
 };
