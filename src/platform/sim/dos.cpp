@@ -179,16 +179,6 @@ void Dos::int21(Registers& regs, void* buffer) {
             setLow(regs.ax, parsed.result);
             break;
         }
-        case 0x2C: {
-            clock_.poll();
-            clock_.takeMidnightFlag();
-            uint64_t hundredths = uint64_t{clock_.tickCount()} * 65536 * 100 / 1193180;
-            regs.cx =
-                pair(static_cast<uint8_t>(hundredths / 360000), static_cast<uint8_t>(hundredths / 6000 % 60));
-            regs.dx =
-                pair(static_cast<uint8_t>(hundredths / 100 % 60), static_cast<uint8_t>(hundredths % 100));
-            break;
-        }
         case 0x30:
             regs.ax = versionWord();
             regs.bx = 0xFF00;

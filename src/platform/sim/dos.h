@@ -1,5 +1,5 @@
 // DOS services: INT 20h and the INT 21h functions the programs call (console and handle
-// output, console and standard input, vectors, FCB parsing, time, version, EXEC, termination, PSP).
+// output, console and standard input, vectors, FCB parsing, version, EXEC, termination, PSP).
 #pragma once
 
 #include <optional>

@@ -55,6 +55,17 @@ struct Key {
 //            in ROM.
 enum class ShellLayout { msDos, freeDos, dosBox };
 
+// The current country as INT 21h 38h reports it: its code, the date order (0 month-day-year,
+// 1 day-month-year, 2 year-month-day) and the first characters of the separator strings; or,
+// when error is not 0, the call fails with that code.
+struct Country {
+    uint16_t code = 1;
+    uint8_t dateOrder = 0;
+    uint8_t dateSeparator = '-';
+    uint8_t timeSeparator = ':';
+    uint16_t error = 0;
+};
+
 // A call into a service the simulated PC does not model (as opposed to a fault of the program).
 struct NotImplemented : std::logic_error {
     NotImplemented(uint8_t number, uint16_t ax, const std::string& what)
@@ -123,6 +134,11 @@ public:
     void setTicks(double ticks);
     void setPollStep(double ticks);
     double ticks() const;
+    // DOS's date (INT 21h 2Ah; default 1 January 1980) and the time of day, which sets the tick
+    // count so that INT 21h 2Ch reads exactly this time; both throw for a value DOS refuses.
+    void setDate(uint16_t year, uint8_t month, uint8_t day);
+    void setTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths = 0);
+    void setCountry(const Country& country);
 
     // --- run -------------------------------------------------------------------------------
 
