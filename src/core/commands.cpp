@@ -2,6 +2,7 @@
 
 #include "core/environment.h"
 #include "text/arithmetic.h"
+#include "text/datetime.h"
 #include "text/strings.h"
 
 namespace vok {
@@ -26,7 +27,7 @@ const CommandEntry commandTable[commandCount] = {
     {'Q', nullptr},             // disk capacity
     {'L', nullptr},             // volume label
     {'W', nullptr},             // warm or cold boot
-    {'H', nullptr},             // date and time
+    {'H', dateTimeCommand},     // date and time
     {'Z', stringCommand},       // put string, standard input
     {'U', nullptr},             // keyboard buffer, lock keys
     {'R', arithmeticCommand},   // arithmetic
