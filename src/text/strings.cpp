@@ -32,14 +32,37 @@ void variableSource() {
     setResultText(block.segment, variable.value, static_cast<uint16_t>(end - variable.value));
 }
 
-// ZE: one line by DOS buffered input (line editing and echo are DOS's), straight into the
-// result buffer; the CR that ends it is not counted.
+bool standardInputIsConsole() {
+    platform::Registers regs;
+    regs.ax = 0x4400;  // IOCTL: device information of handle 0
+    platform::interrupt(0x21, regs);
+    return !regs.carry() && (regs.dx & 0x81) == 0x81;  // a device, the console input
+}
+
+// ZE: one line straight into the result buffer; the CR that ends it is not counted. From the
+// console by DOS buffered input, which does the line editing and the echo. From a file, a
+// pipe or another device by one handle read, since buffered input would wait for ever at the
+// end of the input: the line ends at CR, LF, Ctrl-Z or that end, and is echoed with a CR as
+// buffered input echoes it.
 void lineSource() {
     showPrompt();
-    result.capacity = 255;
     platform::Registers regs;
-    regs.ax = 0x0A00;
-    platform::interruptWithBuffer(0x21, regs, &result);
+    if (standardInputIsConsole()) {
+        result.capacity = 255;
+        regs.ax = 0x0A00;
+        platform::interruptWithBuffer(0x21, regs, &result);
+    } else {
+        regs.ax = 0x3F00;
+        regs.cx = 254;  // as many as buffered input takes
+        platform::interruptWithBuffer(0x21, regs, result.text);
+        const uint8_t count = regs.carry() ? 0 : regs.al();
+        uint8_t length = 0;
+        for (uint8_t c; length < count && (c = result.text[length]) != carriageReturn && c != lineFeed && c != 0x1A;)
+            ++length;
+        result.length = length;
+        writeHandle(standardOutputHandle, result.text, length);
+        writeCharacter(carriageReturn);
+    }
     newLineDos();
 }
 

@@ -138,14 +138,29 @@ TEST(Strings, LineOfMoreThan254Characters) {
     EXPECT_EQ(pc.standardOutput, std::string(254, 'q') + "\a\a\r\n\r");
 }
 
+// Redirected input is read with one handle read: buffered input would wait for ever at its
+// end. The line ends at CR, LF, Ctrl-Z or the end, and is echoed with a CR.
 TEST(Strings, LineFromRedirectedStandardInput) {
+    const LineCase cases[] = {
+        {"ZE 6", "first line\r\nsecond\r\n", "line", 4, "first line\r\n\r"},
+        {"ZE", "no line end", "no line end", 11, "no line end\r\n\r"},
+        {"ZE", "unix\nline\n", "unix", 4, "unix\r\n\r"},
+        {"ZE", "text\x1A", "text", 4, "text\r\n\r"},
+        {"ZE \"? \" /N", "", std::nullopt, 0, "? \r"},
+    };
+    for (const LineCase& c : cases) {
+        Pc pc;
+        pc.setStandardInput(c.typed);
+        sim::RunResult r = pc.vok(c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
+        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
+        EXPECT_EQ(pc.standardOutput, c.output) << c.arguments;
+    }
     Pc pc;
-    pc.setStandardInput("first line\r\nsecond\r\n");
-    EXPECT_EQ(pc.vok("ZE 6").exitCode, 4);
-    EXPECT_EQ(pc.variable("VOK"), "line");
-    pc.setStandardInput("no line end");
-    EXPECT_EQ(pc.vok("ZE").exitCode, 11);
-    EXPECT_EQ(pc.variable("VOK"), "no line end");
+    pc.setEnvironment({"v$$=0"}, 1024);
+    pc.setStandardInput(std::string(300, 'q'));
+    EXPECT_EQ(pc.vok("ZE").exitCode, 254);
+    EXPECT_EQ(pc.variable("VOK"), std::string(254, 'q'));
 }
 
 TEST(Strings, Search) {

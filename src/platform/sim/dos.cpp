@@ -2,6 +2,7 @@
 // and has no EXEC.
 #include "platform/sim/dos.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/sim/fcb_names.h"
@@ -47,8 +48,8 @@ uint8_t Dos::readCharacter() {
 }
 
 // From the keyboard: echo, backspace, and a bell for each character beyond the maximum less
-// one; extended keys are dropped. From redirected standard input: the characters up to CR or
-// the end of the input, echoed as DOS echoes them.
+// one; extended keys are dropped. From redirected standard input: the characters up to CR,
+// echoed as DOS echoes them; at the end of the input DOS would wait for ever.
 void Dos::bufferedInput(const Registers& regs, void* buffer) {
     auto get = [&](size_t i) { return dataByte(regs, buffer, i); };
     auto put = [&](size_t i, uint8_t value) {
@@ -64,8 +65,10 @@ void Dos::bufferedInput(const Registers& regs, void* buffer) {
     for (;;) {
         uint8_t c;
         if (standardInput_) {
-            c = inputRead_ < standardInput_->size() ? static_cast<uint8_t>((*standardInput_)[inputRead_++])
-                                                    : carriageReturn;
+            if (inputRead_ >= standardInput_->size())
+                throw std::runtime_error("INT 21h 0Ah: reads past the end of redirected standard input, "
+                                         "where DOS waits for ever");
+            c = static_cast<uint8_t>((*standardInput_)[inputRead_++]);
         } else {
             c = readCharacter();
             if (c == 0) {
@@ -198,6 +201,21 @@ void Dos::int21(Registers& regs, void* buffer) {
             regs.bx = memory_.word(0, static_cast<uint16_t>(regs.al() * 4));
             regs.es = memory_.word(0, static_cast<uint16_t>(regs.al() * 4 + 2));
             break;
+        case 0x3F: {
+            if (regs.bx != 0 || !standardInput_) notImplemented(0x21, regs);
+            size_t count = std::min<size_t>(regs.cx, standardInput_->size() - inputRead_);
+            for (size_t i = 0; i < count; ++i) {
+                uint8_t c = static_cast<uint8_t>((*standardInput_)[inputRead_++]);
+                if (buffer != nullptr) {
+                    static_cast<uint8_t*>(buffer)[i] = c;
+                } else {
+                    memory_.set(regs.ds, static_cast<uint16_t>(regs.dx + i), c, Writer::program);
+                }
+            }
+            regs.ax = static_cast<uint16_t>(count);
+            setFlag(regs, carryFlag, false);
+            break;
+        }
         case 0x40: {
             std::string* stream = regs.bx == 1   ? &machine_.standardOutput
                                   : regs.bx == 2 ? &machine_.standardError
@@ -214,6 +232,13 @@ void Dos::int21(Registers& regs, void* buffer) {
             setFlag(regs, carryFlag, false);
             break;
         }
+        case 0x44:
+            // Device information of the standard handles: the console, or a file on drive C:
+            // for redirected standard input.
+            if (regs.al() != 0x00 || regs.bx > 2) notImplemented(0x21, regs);
+            regs.dx = regs.bx == 0 && standardInput_ ? currentDrive : 0x80D3;
+            setFlag(regs, carryFlag, false);
+            break;
         case 0x4B: {
             if (regs.al() != 0x00) notImplemented(0x21, regs);
             std::string name;

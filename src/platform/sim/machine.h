@@ -125,8 +125,8 @@ public:
     void queueKeys(const std::vector<Key>& keys);
     void queueText(const std::string& text);  // plain characters, available at once
     size_t keysWaiting() const;               // keys queued and not yet read or flushed
-    // Standard input redirected from a file holding this text (read by INT 21h 0Ah); without
-    // it, standard input is the keyboard.
+    // Standard input redirected from a file holding this text (INT 21h 3Fh and 0Ah on handle
+    // 0; 4400h calls it a file); without it, standard input is the console.
     void setStandardInput(const std::string& text);
 
     // Clock: the BIOS tick count (40:6Ch) and how far it moves on each poll (a read of the
