@@ -80,14 +80,17 @@ uint8_t fetchCountry(Layout& layout) {
     return regs.bl();
 }
 
-// Puts out one field with the separator in front of it. The number form ends at its first
-// field: gives true then.
-bool putField(uint16_t value, uint8_t separator) {
+// The number form ends at its first field; the text form takes them all.
+bool wantsMore() { return textForm || !fieldPut; }
+
+// Puts out one field with the separator in front of it.
+void putField(uint16_t value, uint8_t separator) {
+    if (!wantsMore()) return;
     if (!textForm) {
         setResultNumber(value);
         fieldValue = value;
         fieldPut = true;
-        return true;
+        return;
     }
     if (fieldPut) {
         if (separator != noSeparator) result.text[result.length++] = separator;
@@ -103,7 +106,6 @@ bool putField(uint16_t value, uint8_t separator) {
         result.text[at] = zero ? '0' : blank;
         ++result.length;
     }
-    return false;
 }
 
 uint8_t finish(uint16_t code, uint8_t countryCode) {
@@ -148,7 +150,8 @@ uint8_t formatDateTime(uint16_t code, DateTime& when, DateTimeEntry entry) {
     hasPrefix = result.length != 0;
 
     if (entry == DateTimeEntry::clock && (code == 0 || (code & field::weekday))) {
-        if (putField(when.weekday, noSeparator) || code == 0) return finish(code, 0);
+        putField(when.weekday, noSeparator);
+        if (code == 0 || !wantsMore()) return finish(code, 0);
     }
 
     Layout layout;
@@ -170,15 +173,15 @@ uint8_t formatDateTime(uint16_t code, DateTime& when, DateTimeEntry entry) {
             selected = (code & (field::year | field::shortYear)) != 0;
             value = (code & field::shortYear) ? when.year % 100 : when.year;
         }
-        if (selected && putField(value, layout.dateSeparator)) return finish(code, countryCode);
+        if (selected) putField(value, layout.dateSeparator);
     }
 
     const bool hundredthsWanted = !textForm && (code & field::hundredths);
-    if ((code & (field::hour | field::minute | field::second)) || hundredthsWanted) {
+    if (wantsMore() && ((code & (field::hour | field::minute | field::second)) || hundredthsWanted)) {
         if (entry == DateTimeEntry::clock) readTime(when);
-        if ((code & field::hour) && putField(when.hour, blank)) return finish(code, countryCode);
-        if ((code & field::minute) && putField(when.minute, layout.timeSeparator)) return finish(code, countryCode);
-        if ((code & field::second) && putField(when.second, layout.timeSeparator)) return finish(code, countryCode);
+        if (code & field::hour) putField(when.hour, blank);
+        if (code & field::minute) putField(when.minute, layout.timeSeparator);
+        if (code & field::second) putField(when.second, layout.timeSeparator);
         if (hundredthsWanted) putField(when.hundredths, noSeparator);
     }
     return finish(code, countryCode);
