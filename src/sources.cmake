@@ -9,7 +9,9 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/shell.cpp
     ${PROJECT_SOURCE_DIR}/src/core/sound.cpp
     ${PROJECT_SOURCE_DIR}/src/core/help.cpp
-    ${PROJECT_SOURCE_DIR}/src/text/arithmetic.cpp)
+    ${PROJECT_SOURCE_DIR}/src/text/arithmetic.cpp
+    ${PROJECT_SOURCE_DIR}/src/text/strings.cpp
+    ${PROJECT_SOURCE_DIR}/src/text/datetime.cpp)
 
 set(KIV_SOURCES ${PROJECT_SOURCE_DIR}/src/kiv/kiv.cpp)
 
@@ -24,6 +26,7 @@ set(SIM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/sim/video.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/keyboard.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/clock.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/calendar.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/speaker.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/multiplex.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/platform.cpp)

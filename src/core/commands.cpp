@@ -2,6 +2,8 @@
 
 #include "core/environment.h"
 #include "text/arithmetic.h"
+#include "text/datetime.h"
+#include "text/strings.h"
 
 namespace vok {
 
@@ -25,11 +27,11 @@ const CommandEntry commandTable[commandCount] = {
     {'Q', nullptr},             // disk capacity
     {'L', nullptr},             // volume label
     {'W', nullptr},             // warm or cold boot
-    {'H', nullptr},             // date and time
-    {'Z', nullptr},             // put string, standard input
+    {'H', dateTimeCommand},     // date and time
+    {'Z', stringCommand},       // put string, standard input
     {'U', nullptr},             // keyboard buffer, lock keys
     {'R', arithmeticCommand},   // arithmetic
-    {'#', nullptr},             // in string
+    {'#', inStringCommand},     // in string
     {'X', nullptr},             // exec
     {'T', nullptr},             // moving text
 };

@@ -40,10 +40,15 @@ void clearResult() {
 
 uint32_t setResultNumber(uint32_t value) {
     clearResult();
+    appendResultNumber(value);
+    return value;
+}
+
+void appendResultNumber(uint32_t value) {
     if (context.hasOutput(outputFlag::hex)) {
         appendHex(value);
     } else if (value >= 655360) {
-        result.text[result.length++] = '*';
+        if (result.length < textCapacity) result.text[result.length++] = '*';
     } else {
         uint8_t digits[6];
         uint8_t count = 0;
@@ -52,10 +57,9 @@ uint32_t setResultNumber(uint32_t value) {
             digits[count++] = static_cast<uint8_t>('0' + rest % 10);
             rest /= 10;
         } while (rest != 0);
-        while (count > 0)
+        while (count > 0 && result.length < textCapacity)
             result.text[result.length++] = digits[--count];
     }
-    return value;
 }
 
 void appendResultHex(uint32_t value) { appendHex(value); }

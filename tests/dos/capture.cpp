@@ -1,6 +1,7 @@
 // CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
 //
-//   CAPTURE NAME [-kHHHH[,HHHH...]] [-vHH...] [-fN] [-c[HH]] [-lN] [PROGRAM args...]
+//   CAPTURE NAME [-kHHHH[,HHHH...]] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD]
+//           [PROGRAM args...]
 //
 //   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
 //   -v  NAME=value in hex bytes: replaces NAME's first entry in the parent's environment, so
@@ -8,12 +9,14 @@
 //   -f  fill the parent's environment with FILL=xxx... so that exactly N bytes stay free
 //   -c  clear the screen (attribute HH, 07 without) and home the cursor
 //   -l  pad the program's command tail with x to N characters; at 127 no CR follows
+//   -i  the program's standard input is the file NAME.IN
+//   -d  DOS's date (INT 21h 2Bh) for the run; the date before it comes back afterwards
 //
 // Writes NAME.OUT and NAME.ERR (the program's standard output and error), NAME.SCR (the
 // 4000 bytes of the text screen after the run) and NAME.RES, one line:
-//   exit=N type=N envsize=N envfree=N exec=ok|err<code>|none keysleft=N
-// where envsize and envfree describe the parent's environment before the run and keysleft
-// counts the keys the program left unread. Without PROGRAM only NAME.SCR and NAME.RES are
+//   exit=N type=N envsize=N envfree=N exec=ok|err<code>|none keysleft=N time=HHMM
+// where envsize and envfree describe the parent's environment before the run, keysleft
+// counts the keys the program left unread and time is DOS's time of day just before it. Without PROGRAM only NAME.SCR and NAME.RES are
 // written (exec=none), exit and type then being those of the program that ran last.
 //
 // No interrupt vector is touched: the program's PSP takes its INT 23h vector, the one that
@@ -144,6 +147,35 @@ void forceDuplicate(uint16_t handle, uint16_t target) {
     regs.bx = handle;
     regs.cx = target;
     dos(regs);
+}
+
+// INT 21h 2Ah and 2Bh: CX year, DH month, DL day.
+struct Date {
+    uint16_t year = 0;
+    uint16_t monthDay = 0;
+};
+
+Date currentDate() {
+    Registers regs;
+    regs.ax = 0x2A00;
+    dos(regs);
+    return {regs.cx, regs.dx};
+}
+
+void setDate(const Date& date) {
+    Registers regs;
+    regs.ax = 0x2B00;
+    regs.cx = date.year;
+    regs.dx = date.monthDay;
+    dos(regs);
+}
+
+// HHMM, from INT 21h 2Ch.
+uint16_t currentTime() {
+    Registers regs;
+    regs.ax = 0x2C00;
+    dos(regs);
+    return static_cast<uint16_t>(regs.ch() * 100 + regs.cl());
 }
 
 // --- The parent's environment ---------------------------------------------------------------
@@ -336,7 +368,8 @@ extern "C" void captureMain() {
     takeWord(baseName, sizeof baseName);
     if (baseName[0] == '\0') {
         static const char usage[] =
-            "usage: CAPTURE NAME [-kHHHH,...] [-vHH...] [-fN] [-c[HH]] [-lN] [PROGRAM args...]\r\n";
+            "usage: CAPTURE NAME [-kHHHH,...] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD] "
+            "[PROGRAM args...]\r\n";
         fail(usage, sizeof usage - 1);
     }
 
@@ -349,6 +382,9 @@ extern "C" void captureMain() {
     static uint8_t rawVariable[64];
     uint8_t rawLength = 0;
     uint16_t padTo = 0;
+    bool redirectInput = false;
+    bool changeDate = false;
+    uint32_t wantedDate = 0;
     for (;;) {
         skipBlanks();
         if (at(cursor) != '-') break;
@@ -376,6 +412,12 @@ extern "C" void captureMain() {
             for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
                 padTo = static_cast<uint16_t>(padTo * 10 + (at(cursor) - '0'));
             if (padTo > fullTail) padTo = fullTail;
+        } else if (option == 'i') {
+            redirectInput = true;
+        } else if (option == 'd') {
+            changeDate = true;
+            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
+                wantedDate = wantedDate * 10 + (at(cursor) - '0');
         } else if (option == 'c') {
             clear = true;
             if (hexValue(at(cursor)) >= 0 && hexValue(at(cursor + 1)) >= 0)
@@ -408,6 +450,7 @@ extern "C" void captureMain() {
     uint16_t exitCode = 0;
     uint16_t exitType = 0;
     uint16_t execError = 0;
+    uint16_t timeBefore = 0;
     bool ran = programName[0] != '\0';
     if (ran) {
         int32_t out = createFile("OUT");
@@ -422,6 +465,25 @@ extern "C" void captureMain() {
         forceDuplicate(static_cast<uint16_t>(err), 2);
         closeHandle(static_cast<uint16_t>(out));
         closeHandle(static_cast<uint16_t>(err));
+        uint16_t savedIn = 0;
+        if (redirectInput) {
+            regs = {};
+            regs.ax = 0x3D00;
+            platform::interruptWithBuffer(0x21, regs, const_cast<char*>(fileName("IN")));
+            if (regs.carry()) {
+                static const char message[] = "CAPTURE: cannot open the input file\r\n";
+                fail(message, sizeof message - 1);
+            }
+            uint16_t in = regs.ax;
+            savedIn = duplicate(0);
+            forceDuplicate(in, 0);
+            closeHandle(in);
+        }
+        Date savedDate = currentDate();
+        if (changeDate)
+            setDate({static_cast<uint16_t>(wantedDate / 10000),
+                     platform::pair(static_cast<uint8_t>(wantedDate / 100 % 100), static_cast<uint8_t>(wantedDate % 100))});
+        timeBefore = currentTime();
 
         parseFcbs();
         platform::ExecParameterBlock block{};
@@ -440,10 +502,15 @@ extern "C" void captureMain() {
             lastReturnCode(exitCode, exitType);
         }
 
+        if (changeDate) setDate(savedDate);
         forceDuplicate(savedOut, 1);
         forceDuplicate(savedErr, 2);
         closeHandle(savedOut);
         closeHandle(savedErr);
+        if (redirectInput) {
+            forceDuplicate(savedIn, 0);
+            closeHandle(savedIn);
+        }
     } else {
         lastReturnCode(exitCode, exitType);
     }
@@ -469,6 +536,7 @@ extern "C" void captureMain() {
         put(" exec=ok");
     }
     putField(" keysleft=", keysLeft);
+    putField(" time=", timeBefore);
     put("\r\n");
     int32_t res = createFile("RES");
     if (res < 0) {

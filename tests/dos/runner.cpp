@@ -130,9 +130,11 @@ long parseNumber(const std::string& text, const std::string& what, int base = 10
 struct Measured {
     long envsize = 0;
     long envfree = 0;
+    long time = 0;  // HHMM
 };
 
-// {envsize}, {envfree}, with + - / and a number applied left to right ({envfree/10},
+// {envsize}, {envfree}, {hour} and {minute} (DOS's clock just before the run; {hh} and {mm}
+// with two digits), with + - / and a number applied left to right ({envfree/10},
 // {envfree+8}), and {min255:EXPR}.
 long evaluate(const std::string& expression, const Measured& measured) {
     std::string text = expression;
@@ -148,6 +150,10 @@ long evaluate(const std::string& expression, const Measured& measured) {
         value = measured.envsize;
     } else if (base == "envfree") {
         value = measured.envfree;
+    } else if (base == "hour" || base == "hh") {
+        value = measured.time / 100;
+    } else if (base == "minute" || base == "mm") {
+        value = measured.time % 100;
     } else {
         throw FileError{"unknown placeholder {" + expression + "}"};
     }
@@ -180,9 +186,14 @@ std::string expand(const std::string& text, const Measured& measured) {
         size_t close = text.find('}', i);
         if (close == std::string::npos) throw FileError{"{ without }"};
         std::string expression = text.substr(i + 1, close - i - 1);
-        out += "{" + expression + "}" == vokBannerMark ? vokBannerMark
-                                                       : std::to_string(evaluate(expression, measured));
         i = close;
+        if ("{" + expression + "}" == vokBannerMark) {
+            out += vokBannerMark;
+            continue;
+        }
+        std::string number = std::to_string(evaluate(expression, measured));
+        if ((expression == "hh" || expression == "mm") && number.size() < 2) number = "0" + number;
+        out += number;
     }
     return out;
 }
@@ -211,6 +222,8 @@ struct Scenario {
     std::string rawVariable;   // NAME=value written into the environment by CAPTURE
     std::optional<int> padTo;  // the command tail padded to this many characters
     std::optional<int> cls;    // the attribute to clear the screen with
+    std::optional<std::string> standardInput;  // the text of NAME.IN, the program's standard input
+    std::string date;                          // YYYYMMDD: DOS's date for the run
     std::string run;           // as written
     std::string program;       // the DOS file name
     std::string args;
@@ -333,6 +346,12 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
                 } else if (value != "no") {
                     s.cls = static_cast<int>(parseNumber(value, "cls attribute", 16));
                 }
+            } else if (key == "stdin") {
+                s.standardInput = unescape(value);
+            } else if (key == "date") {
+                if (value.size() != 10 || value[4] != '-' || value[7] != '-') fail("date: YYYY-MM-DD");
+                s.date = value.substr(0, 4) + value.substr(5, 2) + value.substr(8, 2);
+                parseNumber(s.date, "date");
             } else if (key == "run") {
                 setCommandLine(s, value, dosDir);
             } else if (key == "exit") {
@@ -463,6 +482,8 @@ std::string captureLine(const Scenario& s) {
     }
     if (s.fill) line += " -f" + std::to_string(*s.fill);
     if (s.padTo) line += " -l" + std::to_string(*s.padTo);
+    if (s.standardInput) line += " -i";
+    if (!s.date.empty()) line += " -d" + s.date;
     if (s.cls) {
         char option[8];
         std::snprintf(option, sizeof option, " -c%02X", *s.cls & 0xFF);
@@ -527,6 +548,7 @@ void writeBatchFiles(const fs::path& work, const std::string& prologue, const st
     for (const Scenario& s : runs) {
         ScenarioBatch part = scenarioBatch(s, undo);
         batch += part.lines;
+        if (s.standardInput) writeFile(work / (s.file + ".IN"), *s.standardInput);
         if (!part.secondaryBatch.empty()) writeFile(work / (s.file + ".BAT"), part.secondaryBatch);
     }
     batch += "ECHO done> DONE.TXT\r\nECHO end> END.TXT\r\n";
@@ -686,7 +708,7 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
     if (resNumber(outcome, "type") != 0)
         problems.push_back("termination type " + field(outcome, "type") + ", expected 0 (normal)");
 
-    Measured measured{resNumber(outcome, "envsize"), resNumber(outcome, "envfree")};
+    Measured measured{resNumber(outcome, "envsize"), resNumber(outcome, "envfree"), resNumber(outcome, "time")};
     if (s.fill && measured.envfree != *s.fill)
         problems.push_back("fill: wanted " + std::to_string(*s.fill) + " bytes free, CAPTURE left " +
                            std::to_string(measured.envfree));

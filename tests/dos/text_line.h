@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 struct TextLine {
-    char text[96];
+    char text[112];
     uint8_t length;
 
     void put(const char* more) {

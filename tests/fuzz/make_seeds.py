@@ -12,6 +12,9 @@ TAILS = [
     ' R 255 /H', ' R $FF', ' R #A', ' R 5 /Vresult', ' R 5 /V-', ' R 4 /V&low', ' R 7 /M /Vprim',
     ' R "*" 300 /W300 /R', ' R 5 /U', ' E', ' EE /X', ' E /V-', ' G', '', ' EC', ' R 1 /B',
     ' R "unterminated', ' R 5 /V' + 'N' * 60, ' R 1 /V', ' R 12345 /S36', ' "Hi" /A31', ' ECHO "x"',
+    ' Z "hello world" 6 /X', ' Z "&PATH" /M', ' Z "&COMSPEC" 2 /W1 /A', ' ZE 2 /T', ' # "hello world" o /X /W5',
+    ' #E "C:\\DOS\\F.TXT" \\ /X', " # \"abc\" 'b c'", ' H 136', ' HE "Now " 126 /S6', ' HE 14 /C',
+    ' H 2 /X /W1030',
 ]
 ENVIRONMENTS = [
     b'COMSPEC=C:\\COMMAND.COM\0v$$=0\0\0',

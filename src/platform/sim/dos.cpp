@@ -18,7 +18,10 @@ using platform::zeroFlag;
 
 namespace {
 constexpr uint8_t currentDrive = 2;
-}
+constexpr uint8_t backspace = 0x08;
+constexpr uint8_t bell = 0x07;
+constexpr uint8_t carriageReturn = 0x0D;
+}  // namespace
 
 void Dos::interrupt(uint8_t number, Registers& regs, void* buffer) {
     if (number == 0x20) machine_.terminate(0, true);
@@ -42,6 +45,58 @@ uint8_t Dos::readCharacter() {
     auto character = static_cast<uint8_t>(key);
     if (character == 0) pendingScanCode_ = static_cast<uint8_t>(key >> 8);
     return character;
+}
+
+// From the keyboard: echo, backspace, and a bell for each character beyond the maximum less
+// one; extended keys are dropped. From redirected standard input: the characters up to CR,
+// echoed as DOS echoes them; at the end of the input DOS would wait for ever.
+void Dos::bufferedInput(const Registers& regs, void* buffer) {
+    auto get = [&](size_t i) { return dataByte(regs, buffer, i); };
+    auto put = [&](size_t i, uint8_t value) {
+        if (buffer != nullptr) {
+            static_cast<uint8_t*>(buffer)[i] = value;
+        } else {
+            memory_.set(regs.ds, static_cast<uint16_t>(regs.dx + i), value, Writer::program);
+        }
+    };
+    const uint8_t maximum = get(0);
+    if (maximum == 0) return;
+    uint8_t count = 0;
+    for (;;) {
+        uint8_t c;
+        if (standardInput_) {
+            if (inputRead_ >= standardInput_->size())
+                throw std::runtime_error("INT 21h 0Ah: reads past the end of redirected standard input, "
+                                         "where DOS waits for ever");
+            c = static_cast<uint8_t>((*standardInput_)[inputRead_++]);
+        } else {
+            c = readCharacter();
+            if (c == 0) {
+                readCharacter();
+                continue;
+            }
+            if (c == backspace) {
+                if (count > 0) {
+                    --count;
+                    for (char echo : {'\b', ' ', '\b'})
+                        output(static_cast<uint8_t>(echo));
+                }
+                continue;
+            }
+        }
+        if (c == carriageReturn) {
+            put(2 + count, c);
+            output(c);
+            break;
+        }
+        if (count + 1 < maximum) {
+            put(2 + count++, c);
+            output(c);
+        } else {
+            output(bell);
+        }
+    }
+    put(1, count);
 }
 
 void Dos::exec(const std::string& name, const platform::ExecParameterBlock& block, Registers& regs) {
@@ -118,6 +173,7 @@ void Dos::int21(Registers& regs, void* buffer) {
             break;
         case 0x07:
         case 0x08: setLow(regs.ax, readCharacter()); break;
+        case 0x0A: bufferedInput(regs, buffer); break;
         case 0x09:
             for (size_t i = 0;; ++i) {
                 if (i > 0xFFFF) throw std::logic_error("INT 21h 09h: no '$' in the string");
@@ -135,10 +191,10 @@ void Dos::int21(Registers& regs, void* buffer) {
                 case 0x06:
                 case 0x07:
                 case 0x08:
+                case 0x0A:
                     regs.ax = pair(regs.al(), regs.al());
                     int21(regs, buffer);
                     break;
-                case 0x0A: notImplemented(0x21, regs);
                 default: setLow(regs.ax, 0);
             }
             break;
@@ -160,16 +216,6 @@ void Dos::int21(Registers& regs, void* buffer) {
             setLow(regs.ax, parsed.result);
             break;
         }
-        case 0x2C: {
-            clock_.poll();
-            clock_.takeMidnightFlag();
-            uint64_t hundredths = uint64_t{clock_.tickCount()} * 65536 * 100 / 1193180;
-            regs.cx =
-                pair(static_cast<uint8_t>(hundredths / 360000), static_cast<uint8_t>(hundredths / 6000 % 60));
-            regs.dx =
-                pair(static_cast<uint8_t>(hundredths / 100 % 60), static_cast<uint8_t>(hundredths % 100));
-            break;
-        }
         case 0x30:
             regs.ax = versionWord();
             regs.bx = 0xFF00;
@@ -189,6 +235,21 @@ void Dos::int21(Registers& regs, void* buffer) {
             regs.bx = memory_.word(0, static_cast<uint16_t>(regs.al() * 4));
             regs.es = memory_.word(0, static_cast<uint16_t>(regs.al() * 4 + 2));
             break;
+        case 0x3F: {
+            if (regs.bx != 0 || !standardInput_) notImplemented(0x21, regs);
+            size_t count = std::min<size_t>(regs.cx, standardInput_->size() - inputRead_);
+            for (size_t i = 0; i < count; ++i) {
+                uint8_t c = static_cast<uint8_t>((*standardInput_)[inputRead_++]);
+                if (buffer != nullptr) {
+                    static_cast<uint8_t*>(buffer)[i] = c;
+                } else {
+                    memory_.set(regs.ds, static_cast<uint16_t>(regs.dx + i), c, Writer::program);
+                }
+            }
+            regs.ax = static_cast<uint16_t>(count);
+            setFlag(regs, carryFlag, false);
+            break;
+        }
         case 0x40: {
             std::string* stream = regs.bx == 1   ? &machine_.standardOutput
                                   : regs.bx == 2 ? &machine_.standardError
@@ -205,6 +266,13 @@ void Dos::int21(Registers& regs, void* buffer) {
             setFlag(regs, carryFlag, false);
             break;
         }
+        case 0x44:
+            // Device information of the standard handles: the console, or a file on drive C:
+            // for redirected standard input.
+            if (regs.al() != 0x00 || regs.bx > 2) notImplemented(0x21, regs);
+            regs.dx = regs.bx == 0 && standardInput_ ? currentDrive : 0x80D3;
+            setFlag(regs, carryFlag, false);
+            break;
         case 0x4B: {
             if (regs.al() != 0x00) notImplemented(0x21, regs);
             std::string name;

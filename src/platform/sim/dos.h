@@ -1,6 +1,6 @@
 // DOS services: INT 20h and the INT 21h functions the programs call (console and handle
-// output, console input, vectors, FCB parsing, time, version, memory resize, EXEC, termination,
-// PSP).
+// output, console and standard input, vectors, FCB parsing, version, memory resize, EXEC,
+// termination, PSP).
 #pragma once
 
 #include <optional>
@@ -27,6 +27,12 @@ public:
         major_ = major;
         minor_ = minor;
     }
+    // Standard input redirected from a file with this text; without it, input comes from the
+    // keyboard.
+    void setStandardInput(const std::string& text) {
+        standardInput_ = text;
+        inputRead_ = 0;
+    }
     // As PSP word 40h and function 30h give it: minor << 8 | major.
     uint16_t versionWord() const { return platform::pair(minor_, major_); }
 
@@ -41,6 +47,8 @@ private:
     void output(uint8_t c);
     // Console input: an extended key comes as 0 and then its scan code.
     uint8_t readCharacter();
+    // Function 0Ah: a line into the buffer at DS:DX (maximum, count, characters, CR).
+    void bufferedInput(const platform::Registers& regs, void* buffer);
 
     Machine& machine_;
     Memory& memory_;
@@ -49,6 +57,8 @@ private:
     ChildPrograms& children_;
     uint8_t major_ = 6, minor_ = 22;
     std::optional<uint8_t> pendingScanCode_;  // the second byte of an extended key
+    std::optional<std::string> standardInput_;
+    size_t inputRead_ = 0;
 };
 
 }  // namespace sim

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/sim/calendar.h"
 #include "platform/sim/children.h"
 #include "platform/sim/clock.h"
 #include "platform/sim/dos.h"
@@ -52,12 +53,14 @@ struct Machine::Devices {
           processes(memory),
           children(memory),
           dos(machine, memory, clock, keyboard, children),
+          calendar(memory, clock, dos),
           multiplex(clock) {
         own(video, {0x10});
         own(keyboard, {0x16});
         own(clock, {0x1A});
         own(dos, {0x20, 0x21});
         own(multiplex, {0x28, 0x2F});
+        ownDosFunctions(calendar, {0x2A, 0x2B, 0x2C, 0x2D, 0x38});
         for (uint16_t port : {0x42, 0x43, 0x61})
             portOwners[port] = &speaker;
     }
@@ -65,6 +68,11 @@ struct Machine::Devices {
     void own(Device& device, std::initializer_list<uint8_t> interrupts) {
         for (uint8_t number : interrupts)
             interruptOwners[number] = &device;
+    }
+    // INT 21h functions (AH) that a device other than Dos serves.
+    void ownDosFunctions(Device& device, std::initializer_list<uint8_t> functions) {
+        for (uint8_t function : functions)
+            dosFunctionOwners[function] = &device;
     }
 
     Memory memory;
@@ -75,9 +83,11 @@ struct Machine::Devices {
     Processes processes;
     ChildPrograms children;
     Dos dos;
+    Calendar calendar;
     Multiplex multiplex;
 
     std::array<Device*, 256> interruptOwners{};
+    std::array<Device*, 256> dosFunctionOwners{};
     std::map<uint16_t, Device*> portOwners;
     int runDepth = 0;
     uint64_t calls = 0;
@@ -137,6 +147,8 @@ void Machine::queueText(const std::string& text) {
     queueKeys(keys);
 }
 
+void Machine::setStandardInput(const std::string& text) { devices_->dos.setStandardInput(text); }
+
 size_t Machine::keysWaiting() const { return devices_->keyboard.waiting(); }
 
 void Machine::setTicks(double ticks) { devices_->clock.setTicks(ticks); }
@@ -144,6 +156,17 @@ void Machine::setTicks(double ticks) { devices_->clock.setTicks(ticks); }
 void Machine::setPollStep(double ticks) { devices_->clock.setPollStep(ticks); }
 
 double Machine::ticks() const { return devices_->clock.ticks(); }
+
+void Machine::setDate(uint16_t year, uint8_t month, uint8_t day) {
+    if (!devices_->calendar.setDate(year, month, day)) throw std::invalid_argument("a date DOS refuses");
+}
+
+void Machine::setTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths) {
+    if (!devices_->calendar.setTime(hour, minute, second, hundredths))
+        throw std::invalid_argument("a time DOS refuses");
+}
+
+void Machine::setCountry(const Country& country) { devices_->calendar.setCountry(country); }
 
 bool Machine::speakerSounding() const { return devices_->speaker.sounding(); }
 
@@ -299,6 +322,8 @@ void Machine::setWordAt(uint16_t segment, uint16_t offset, uint16_t value) {
 void Machine::serviceInterrupt(uint8_t number, Registers& regs, void* buffer) {
     devices_->count();
     Device* owner = devices_->interruptOwners[number];
+    if (number == 0x21 && devices_->dosFunctionOwners[regs.ah()] != nullptr)
+        owner = devices_->dosFunctionOwners[regs.ah()];
     if (owner == nullptr) notImplemented(number, regs);
     owner->interrupt(number, regs, buffer);
 }

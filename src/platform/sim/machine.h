@@ -56,6 +56,17 @@ struct Key {
 //            in ROM.
 enum class ShellLayout { msDos, freeDos, dosBox };
 
+// The current country as INT 21h 38h reports it: its code, the date order (0 month-day-year,
+// 1 day-month-year, 2 year-month-day) and the first characters of the separator strings; or,
+// when error is not 0, the call fails with that code.
+struct Country {
+    uint16_t code = 1;
+    uint8_t dateOrder = 0;
+    uint8_t dateSeparator = '-';
+    uint8_t timeSeparator = ':';
+    uint16_t error = 0;
+};
+
 // A call into a service the simulated PC does not model (as opposed to a fault of the program).
 struct NotImplemented : std::logic_error {
     NotImplemented(uint8_t number, uint16_t ax, const std::string& what)
@@ -115,12 +126,20 @@ public:
     void queueKeys(const std::vector<Key>& keys);
     void queueText(const std::string& text);  // plain characters, available at once
     size_t keysWaiting() const;               // keys queued and not yet read or flushed
+    // Standard input redirected from a file holding this text (INT 21h 3Fh and 0Ah on handle
+    // 0; 4400h calls it a file); without it, standard input is the console.
+    void setStandardInput(const std::string& text);
 
     // Clock: the BIOS tick count (40:6Ch) and how far it moves on each poll (a read of the
     // tick count, INT 1Ah, INT 21h 2Ch, INT 16h status, INT 28h, INT 2Fh 1680h).
     void setTicks(double ticks);
     void setPollStep(double ticks);
     double ticks() const;
+    // DOS's date (INT 21h 2Ah; default 1 January 1980) and the time of day, which sets the tick
+    // count so that INT 21h 2Ch reads exactly this time; both throw for a value DOS refuses.
+    void setDate(uint16_t year, uint8_t month, uint8_t day);
+    void setTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths = 0);
+    void setCountry(const Country& country);
 
     // --- run -------------------------------------------------------------------------------
 
