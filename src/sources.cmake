@@ -24,4 +24,7 @@ set(SIM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/sim/clock.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/speaker.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/multiplex.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/identity.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/files.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/diskettes.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/platform.cpp)
