@@ -1,6 +1,7 @@
 #include "core/commands.h"
 
 #include "core/environment.h"
+#include "system/queries.h"
 #include "text/arithmetic.h"
 
 namespace vok {
@@ -11,15 +12,15 @@ const CommandEntry commandTable[commandCount] = {
     {'S', nullptr},             // get string
     {'I', nullptr},             // key waiting
     {'V', nullptr},             // video mode and border
-    {'D', nullptr},             // DOS and DESQview version
-    {'M', nullptr},             // memory free
+    {'D', dosVersionCommand},   // DOS and DESQview version
+    {'M', memoryCommand},       // memory free
     {'E', environmentCommand},  // environment left
     {'K', nullptr},             // disk free space
     {'F', nullptr},             // file size, date, full path
     {'P', nullptr},             // printer
-    {'4', nullptr},             // 4DOS version, Windows
-    {'7', nullptr},             // coprocessor and CPU
-    {'A', nullptr},             // ANSI.SYS and PC model
+    {'4', fourDosCommand},      // 4DOS version, Windows
+    {'7', processorCommand},    // coprocessor and CPU
+    {'A', ansiCommand},         // ANSI.SYS and PC model
     {'Y', nullptr},             // current directory and drive
     {'N', nullptr},             // answer yes or no
     {'Q', nullptr},             // disk capacity

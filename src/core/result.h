@@ -21,6 +21,8 @@ void clearResult();  // empty, with start back at the first character
 // Replaces the result by the value in decimal ("*" from 655360 up) or, with /H, in
 // hexadecimal. Gives the value back.
 uint32_t setResultNumber(uint32_t value);
+// Empties the result and gives exit code 0: the outcome of a call that failed.
+uint8_t emptyResult();
 // Appends the hexadecimal digits of the value, whatever /H says.
 void appendResultHex(uint32_t value);
 // Copies count characters (at most 255, and no more than fit) from far memory to the text
