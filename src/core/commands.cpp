@@ -1,6 +1,7 @@
 #include "core/commands.h"
 
 #include "core/environment.h"
+#include "system/files.h"
 #include "system/queries.h"
 #include "text/arithmetic.h"
 
@@ -16,7 +17,7 @@ const CommandEntry commandTable[commandCount] = {
     {'M', memoryCommand},       // memory free
     {'E', environmentCommand},  // environment left
     {'K', nullptr},             // disk free space
-    {'F', nullptr},             // file size, date, full path
+    {'F', fileCommand},         // file size, date, full path
     {'P', nullptr},             // printer
     {'4', fourDosCommand},      // 4DOS version, Windows
     {'7', processorCommand},    // coprocessor and CPU

@@ -23,6 +23,8 @@
 // once RUN.BAT's last file shows on the image.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <utime.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -271,9 +274,12 @@ struct Scenario {
     std::vector<AttrCheck> attrs;
     std::optional<bool> banner;
     std::optional<int> keysLeft;
+    std::vector<std::pair<std::string, std::optional<std::string>>> files;  // name, contents; none: a directory
     std::optional<std::vector<std::string>> mayChange;  // the only variables that may change
     bool expectBanner = false;                          // from the run counter model
 };
+
+bool isDosFileName(const std::string& name);
 
 // The DOS file a program word names: VOK is VOK.EXE, a name without extension is looked up
 // as .EXE, then .COM.
@@ -363,6 +369,25 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
             } else if (key == "tail") {
                 s.padTo = static_cast<int>(parseNumber(value, "tail"));
                 if (*s.padTo < 1 || *s.padTo > 127) fail("tail: 1 to 127 characters");
+            } else if (key == "file") {
+                std::string name;
+                std::optional<std::string> contents;
+                size_t equals = value.find('=');
+                size_t blank = value.find(' ');
+                if (equals != std::string::npos) {
+                    name = value.substr(0, equals);
+                    contents = unescape(value.substr(equals + 1));
+                } else if (blank != std::string::npos) {
+                    name = value.substr(0, blank);
+                    contents = std::string(static_cast<size_t>(parseNumber(trim(value.substr(blank + 1)), "file size")), 'x');
+                } else if (!value.empty() && value.back() == '\\') {
+                    name = value.substr(0, value.size() - 1);
+                } else {
+                    fail("file: NAME=text, NAME N or NAME\\");
+                }
+                if (!isDosFileName(name) || name.rfind("S0", 0) == 0 || name.rfind("R0", 0) == 0)
+                    fail("file: an upper-case 8.3 name that is not one of the run's own: " + name);
+                s.files.push_back({name, contents});
             } else if (key == "maychange") {
                 std::vector<std::string> names;
                 std::istringstream words(value);
@@ -379,7 +404,7 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
             } else if (key == "run") {
                 setCommandLine(s, value, dosDir);
             } else if (key == "exit") {
-                parseNumber(expand(value, probe), "exit");
+                if (value != "any") parseNumber(expand(value, probe), "exit");
                 s.exitCode = value;
             } else if (key == "dos") {
                 if (value != "dosbox" && value != "freedos") fail("dos: dosbox or freedos");
@@ -628,6 +653,47 @@ bool isDosFileName(const std::string& name) {
     });
 }
 
+// The files and directories the scenarios ask for, in the work directory, all dated
+// 15 June 1995, 14:30:58 (local time, as both DOSes show a host's or mtools' file time).
+void prepareFiles(const fs::path& work, const std::vector<Scenario>& scenarios) {
+    std::map<std::string, std::optional<std::string>> made;
+    for (const Scenario& s : scenarios) {
+        for (const auto& [name, contents] : s.files) {
+            auto it = made.find(name);
+            if (it != made.end() && it->second != contents)
+                throw FileError{"file " + name + " is asked for twice with different contents"};
+            made[name] = contents;
+        }
+    }
+    std::tm when{};
+    when.tm_year = 95;
+    when.tm_mon = 5;
+    when.tm_mday = 15;
+    when.tm_hour = 14;
+    when.tm_min = 30;
+    when.tm_sec = 58;
+    when.tm_isdst = -1;
+    const std::time_t stamp = std::mktime(&when);
+    for (const auto& [name, contents] : made) {
+        fs::path path = work / name;
+        if (contents) {
+            writeFile(path, *contents);
+        } else {
+            fs::create_directories(path);
+        }
+        struct utimbuf times{stamp, stamp};
+        if (utime(path.c_str(), &times) != 0) throw FileError{"cannot date " + path.string()};
+    }
+}
+
+std::vector<fs::path> dosDirectories(const fs::path& work) {
+    std::vector<fs::path> directories;
+    for (const auto& entry : fs::directory_iterator(work))
+        if (entry.is_directory() && isDosFileName(entry.path().filename().string()))
+            directories.push_back(entry.path());
+    return directories;
+}
+
 std::vector<fs::path> dosFiles(const fs::path& work) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(work))
@@ -726,12 +792,16 @@ void stopDosbox(pid_t pid, SessionResult& result) {
     result.status = exitStatus(status);
 }
 
+// Drives beside C: for DOSBox's own DOS (below, with mtools).
+std::string extraDrives(const fs::path& work);
+
 // DOSBox's own DOS with the work directory as drive C:; DOSBox ends after RUN.BAT.
 SessionResult runDosboxDos(const Options& options, const fs::path& work) {
     SessionResult result;
     auto begin = std::chrono::steady_clock::now();
     pid_t pid = startDosbox(options.dosbox, work,
-                            dosboxConfig("mount c \"" + work.string() + "\"\nc:\ncall RUN.BAT\nexit\n"));
+                            dosboxConfig(extraDrives(work) + "mount c \"" + work.string() +
+                                         "\"\nc:\ncall RUN.BAT\nexit\n"));
     if (pid < 0) return result;
     result.started = true;
     auto never = [] { return false; };
@@ -803,6 +873,20 @@ void mtoolsOrThrow(const std::string& command, const fs::path& image, const std:
                         std::to_string(result.status) + "): " + trim(result.output)};
 }
 
+// Drives of known geometry beside C: for DOSBox's own DOS: D: with 512-byte sectors, E: with
+// 2048-byte sectors and the label VOKDISK, and in A: a blank 1.44 MB diskette labelled MY DISK.
+std::string extraDrives(const fs::path& work) {
+    fs::create_directories(work / "drive-d");
+    fs::create_directories(work / "drive-e");
+    const fs::path floppy = work / "floppy.img";
+    fs::remove(floppy);
+    ToolResult made = mtools("mformat", floppy, {"-f", "1440", "-C", "-v", "MY DISK", "::"});
+    if (made.status != 0) throw FileError{"mformat failed: " + trim(made.output)};
+    return "mount d \"" + (work / "drive-d").string() + "\" -size 512,4,2000,1000\n" + "mount e \"" +
+           (work / "drive-e").string() + "\" -size 2048,32,4000,3000 -label VOKDISK\n" + "imgmount a \"" +
+           floppy.string() + "\" -t floppy\n";
+}
+
 bool mtoolsUsable() {
     if (runTool({"mtype", "-V"}).status == 0) return true;
     std::cout << "mtools not found: install it (apt-get install mtools, as scripts/setup.sh does).\n";
@@ -832,7 +916,9 @@ SessionResult runFreedos(const Options& options, const fs::path& work) {
     writeFile(work / "autoexec.bat", "@ECHO OFF\r\nCD \\" + freedosDirectory + "\r\nCALL RUN.BAT\r\n");
     mtoolsOrThrow("mcopy", image, {"-o", (work / "autoexec.bat").string(), "::AUTOEXEC.BAT"});
     mtoolsOrThrow("mmd", image, {"::" + freedosDirectory});
-    std::vector<std::string> copyIn;
+    for (const fs::path& directory : dosDirectories(work))
+        mtoolsOrThrow("mmd", image, {"::" + freedosDirectory + "/" + directory.filename().string()});
+    std::vector<std::string> copyIn = {"-m"};  // with their times
     for (const fs::path& file : dosFiles(work))
         copyIn.push_back(file.string());
     copyIn.push_back("::" + freedosDirectory);
@@ -1043,7 +1129,7 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
                            std::to_string(measured.envfree));
 
     long exitCode = resNumber(outcome, "exit");
-    long expectedExit = parseNumber(trim(expand(s.exitCode, measured)), "exit");
+    long expectedExit = s.exitCode == "any" ? exitCode : parseNumber(trim(expand(s.exitCode, measured)), "exit");
     if (exitCode != expectedExit)
         problems.push_back("exit: expected " + std::to_string(expectedExit) + ", got " +
                            std::to_string(exitCode));
@@ -1158,6 +1244,7 @@ int runScenarios(const Options& options) {
     if (readiness != Readiness::ready) return 2;
     fs::path work = prepareWork(options.work, options.dosDir);
     copyPrograms(options.dosDir, work);
+    prepareFiles(work, scenarios);
     writeBatchFiles(work, "", scenarios, true);
 
     SessionResult session = runSession(options, work);

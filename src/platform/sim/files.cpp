@@ -142,6 +142,12 @@ const Files::Entry* Files::find(const std::string& name, uint16_t& error) const 
     Canonical full = canonical(name);
     error = full.error;
     if (error != 0) return nullptr;
+    // DOS finds no file in a name that ends in a backslash, bar a drive's root.
+    const bool rootName = name == "\\" || (name.size() == 3 && name[1] == ':' && name[2] == '\\');
+    if (name.empty() || (name.back() == '\\' && !rootName)) {
+        error = 3;
+        return nullptr;
+    }
     if (full.path.size() == 3) return &root;
     auto found = entries_.find(full.path);
     if (found != entries_.end() && full.path.find_first_of("*?") == std::string::npos) return &found->second;

@@ -288,6 +288,8 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
     return result;
 }
 
+void Machine::setFreeMemory(uint16_t paragraphs) { devices_->processes.setFreeMemory(paragraphs); }
+
 void Machine::setProgramPath(const std::string& path) {
     devices_->processes.setProgramPath(path);  // the copy is made by run()
 }

@@ -194,6 +194,9 @@ public:
     // (the parent's INT 22h/23h vectors; the INT 23h segment is the parent's PSP), 16h (parent),
     // 2Ch (environment copy, which holds the variables, a count word 1 and the program path).
     RunResult run(void (*program)(), const std::string& commandTail);
+    // Leaves only this many paragraphs free for DOS blocks, in the last block of the chain;
+    // the gaps between the fixed blocks are then DOS's own.
+    void setFreeMemory(uint16_t paragraphs);
     // Program path the environment copy carries (default C:\VOK.EXE).
     void setProgramPath(const std::string& path);
 

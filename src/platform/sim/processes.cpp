@@ -100,16 +100,17 @@ void Processes::layOut(bool shells) {
     if (helper_) blocks.push_back({helperPspSegment, shellParagraphs, helperPspSegment, "HELPER"});
 
     const uint16_t from = shells ? firstMcb() : programEnvSegment - 1;
+    const uint16_t gapOwner = freeParagraphs_ ? 0x0008 : 0;  // DOS's own
     uint16_t next = firstMcb();
     memory_.setWord(dosDataSegment, listOfLists - 2, next);
     for (const Block& block : blocks) {
         uint16_t mcb = static_cast<uint16_t>(block.segment - 1);
         if (next > mcb) throw std::logic_error("simulated PC: memory blocks overlap");
-        if (next < mcb && next >= from) writeMcb(next, 'M', 0, static_cast<uint16_t>(mcb - next - 1));
+        if (next < mcb && next >= from) writeMcb(next, 'M', gapOwner, static_cast<uint16_t>(mcb - next - 1));
         if (mcb >= from) writeMcb(mcb, 'M', block.owner, block.paragraphs, block.name);
         next = static_cast<uint16_t>(block.segment + block.paragraphs);
     }
-    writeMcb(next, 'Z', 0, static_cast<uint16_t>(memoryTop - next - 1));
+    writeMcb(next, 'Z', 0, freeParagraphs_.value_or(static_cast<uint16_t>(memoryTop - next - 1)));
 }
 
 // MCB name of the program: the file name of its path without the extension.

@@ -3,6 +3,7 @@
 // environment copy as DOS sets them up when it starts the program.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     void setShellLayout(ShellLayout layout);
     void setInt2EOwnedByPrimary(bool owned);
     void setProgramPath(const std::string& path) { programPath_ = path; }
+    void setFreeMemory(uint16_t paragraphs) {
+        freeParagraphs_ = paragraphs;
+        layOut();
+    }
 
     uint16_t parentPsp() const { return secondaryShell_ ? secondaryPspSegment : primaryPspSegment; }
     // The strings of the block at segment (its size from the MCB before it), up to the empty
@@ -81,6 +86,7 @@ private:
     ShellLayout layout_ = ShellLayout::msDos;
     bool helper_ = false, helperHooksCtrlBreak_ = false;
     std::string programPath_ = "C:\\VOK.EXE";
+    std::optional<uint16_t> freeParagraphs_;  // all there is free, in the last block
     struct Block {
         uint16_t segment, paragraphs;
     };
