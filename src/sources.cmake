@@ -11,7 +11,8 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/help.cpp
     ${PROJECT_SOURCE_DIR}/src/text/arithmetic.cpp
     ${PROJECT_SOURCE_DIR}/src/system/queries.cpp
-    ${PROJECT_SOURCE_DIR}/src/system/files.cpp)
+    ${PROJECT_SOURCE_DIR}/src/system/files.cpp
+    ${PROJECT_SOURCE_DIR}/src/system/disks.cpp)
 
 set(SIM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/sim/machine.cpp

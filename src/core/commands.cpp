@@ -1,6 +1,7 @@
 #include "core/commands.h"
 
 #include "core/environment.h"
+#include "system/disks.h"
 #include "system/files.h"
 #include "system/queries.h"
 #include "text/arithmetic.h"
@@ -16,16 +17,16 @@ const CommandEntry commandTable[commandCount] = {
     {'D', dosVersionCommand},   // DOS and DESQview version
     {'M', memoryCommand},       // memory free
     {'E', environmentCommand},  // environment left
-    {'K', nullptr},             // disk free space
+    {'K', diskSpaceCommand},    // disk free space
     {'F', fileCommand},         // file size, date, full path
     {'P', nullptr},             // printer
     {'4', fourDosCommand},      // 4DOS version, Windows
     {'7', processorCommand},    // coprocessor and CPU
     {'A', ansiCommand},         // ANSI.SYS and PC model
-    {'Y', nullptr},             // current directory and drive
+    {'Y', directoryCommand},    // current directory and drive
     {'N', nullptr},             // answer yes or no
-    {'Q', nullptr},             // disk capacity
-    {'L', nullptr},             // volume label
+    {'Q', diskSpaceCommand},    // disk capacity
+    {'L', labelCommand},        // volume label
     {'W', nullptr},             // warm or cold boot
     {'H', nullptr},             // date and time
     {'Z', nullptr},             // put string, standard input
