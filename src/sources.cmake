@@ -10,6 +10,7 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/sound.cpp
     ${PROJECT_SOURCE_DIR}/src/core/help.cpp
     ${PROJECT_SOURCE_DIR}/src/text/arithmetic.cpp
+    ${PROJECT_SOURCE_DIR}/src/system/calls.cpp
     ${PROJECT_SOURCE_DIR}/src/system/queries.cpp
     ${PROJECT_SOURCE_DIR}/src/system/files.cpp
     ${PROJECT_SOURCE_DIR}/src/system/disks.cpp)

@@ -4,6 +4,7 @@
 #include "core/parser.h"
 #include "core/result.h"
 #include "platform/platform.h"
+#include "system/calls.h"
 #include "system/files.h"
 
 namespace vok {
@@ -14,12 +15,7 @@ using platform::Registers;
 
 constexpr uint8_t backslash = '\\';
 
-uint8_t currentDrive() {
-    Registers regs;
-    regs.ax = 0x1900;
-    platform::interrupt(0x21, regs);
-    return regs.al();
-}
+uint8_t currentDrive() { return systemCall(0x21, 0x1900).al(); }
 
 // A BIOS diskette call on cylinder 0, head 0 of the drive with the buffer; gives the status.
 bool biosDisk(uint16_t ax, uint8_t sector, uint8_t drive, uint8_t& status) {
@@ -65,12 +61,9 @@ uint8_t selectDrive() {
 
 bool checkDriveReady(uint8_t drive, uint8_t& failure) {
     allocateBuffer(64);
-    Registers regs;
-    regs.ax = 0x3306;
-    platform::interrupt(0x21, regs);
     bool ready;
-    if (context.attributeValue != 0 || regs.bl() >= 20) {
-        regs = Registers{};
+    if (context.attributeValue != 0 || systemCall(0x21, 0x3306).bl() >= 20) {
+        Registers regs;
         regs.ax = drive;
         regs.cx = 1;
         regs.ds = bufferSegment;
@@ -99,10 +92,7 @@ bool checkDriveReady(uint8_t drive, uint8_t& failure) {
 uint8_t diskSpaceCommand() {
     uint8_t drive = selectDrive();
     if (!driveUsable(drive)) return 0;
-    Registers regs;
-    regs.ax = 0x3600;
-    regs.dx = static_cast<uint16_t>(drive + 1);
-    platform::interrupt(0x21, regs);
+    const Registers& regs = systemCall(0x21, 0x3600, static_cast<uint16_t>(drive + 1));
     if (regs.ax == 0xFFFF) return emptyResult();
     uint16_t clusters = context.commandLetter == 'K' ? regs.bx : regs.dx;
     uint32_t count = setResultNumber(kilobytes(uint32_t{regs.ax} * clusters, regs.cx));
@@ -142,10 +132,9 @@ uint8_t directoryCommand() {
     if (context.extendedMode) {
         uint8_t drive;
         if (context.hasLocal(localFlag::x)) {
-            regs.ax = 0x3305;  // DL 1 = A:; DOS before 4 leaves it 0
-            platform::interrupt(0x21, regs);
-            if (regs.dl() == 0) return 0;
-            drive = static_cast<uint8_t>(regs.dl() - 1);
+            uint8_t boot = systemCall(0x21, 0x3305).dl();  // 1 = A:; DOS before 4 leaves it 0
+            if (boot == 0) return 0;
+            drive = static_cast<uint8_t>(boot - 1);
         } else {
             drive = currentDrive();
         }

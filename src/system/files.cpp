@@ -5,6 +5,7 @@
 #include "core/run.h"
 #include "core/sound.h"
 #include "platform/platform.h"
+#include "system/calls.h"
 
 namespace vok {
 
@@ -32,13 +33,6 @@ uint16_t callOnPath(uint16_t ax, Registers& regs) {
     regs.ax = ax;
     platform::interruptWithBuffer(0x21, regs, path);
     return regs.carry() ? regs.ax : 0;
-}
-
-void moveFilePointer(uint16_t ax, uint16_t handle, Registers& regs) {
-    regs.ax = ax;
-    regs.bx = handle;
-    regs.cx = regs.dx = 0;
-    platform::interrupt(0x21, regs);
 }
 
 // FP: the canonical path; the level counts its backslashes, less one for a file and one for
@@ -84,9 +78,9 @@ OpenedFile openFileWithSize(const Argument& name) {
     uint16_t error = callOnPath(0x3D00, regs);
     if (error == 0) {
         uint16_t handle = regs.ax;
-        moveFilePointer(0x4202, handle, regs);
-        uint32_t size = uint32_t{regs.dx} << 16 | regs.ax;
-        moveFilePointer(0x4200, handle, regs);
+        const Registers& end = systemCall(0x21, 0x4202, 0, handle);
+        uint32_t size = uint32_t{end.dx} << 16 | end.ax;
+        systemCall(0x21, 0x4200, 0, handle);
         return {0, handle, size};
     }
     if (error == 5) {
@@ -98,10 +92,7 @@ OpenedFile openFileWithSize(const Argument& name) {
 }
 
 void allocateBuffer(uint16_t paragraphs) {
-    Registers regs;
-    regs.ax = 0x4800;
-    regs.bx = paragraphs;
-    platform::interrupt(0x21, regs);
+    const Registers& regs = systemCall(0x21, 0x4800, 0, paragraphs);
     if (regs.carry()) {
         playSound();
         platform::terminate(0);
@@ -132,12 +123,9 @@ uint8_t fileCommand() {
         return static_cast<uint8_t>(setResultNumber(0));
     }
     if (dateForm && !context.hasLocal(localFlag::breakAllowed)) {
-        Registers regs;
-        regs.ax = 0x5700;
-        regs.bx = file.handle;
-        platform::interrupt(0x21, regs);
-        setResultNumber(regs.dx);
-        return regs.dx & 0x1F;
+        uint16_t date = systemCall(0x21, 0x5700, 0, file.handle).dx;
+        setResultNumber(date);
+        return date & 0x1F;
     }
     // F /E without /C hands unpackFileDateTime's fields to the date and time formatter of H;
     // until that formatter is there, it reports the size as F does.

@@ -4,6 +4,7 @@
 #include "core/output.h"
 #include "core/result.h"
 #include "platform/platform.h"
+#include "system/calls.h"
 
 namespace vok {
 
@@ -22,27 +23,16 @@ uint8_t versionResult(uint8_t major, uint8_t minor, uint8_t shown) {
     return static_cast<uint8_t>(major * 10 + minor / 10);
 }
 
-uint8_t call(uint8_t number, Registers& regs) {
-    platform::interrupt(number, regs);
-    return regs.al();
-}
-
-uint8_t multiplex(uint16_t ax) {
-    Registers regs;
-    regs.ax = ax;
-    return call(0x2F, regs);
-}
+uint8_t multiplex(uint16_t ax) { return systemCall(0x2F, ax).al(); }
 
 // The true version from DOS 5 on (BX stays 0 before), else the reported one.
 uint8_t dosVersion() {
-    Registers regs;
-    regs.ax = 0x3306;
-    call(0x21, regs);
-    uint8_t major = regs.bl(), minor = regs.bh();
-    if (regs.carry() || regs.bx == 0) {
-        regs.ax = 0x3000;
-        major = call(0x21, regs);
-        minor = regs.ah();
+    const Registers* regs = &systemCall(0x21, 0x3306);
+    uint8_t major = regs->bl(), minor = regs->bh();
+    if (regs->carry() || regs->bx == 0) {
+        regs = &systemCall(0x21, 0x3000);
+        major = regs->al();
+        minor = regs->ah();
     }
     return versionResult(major, minor, context.extendedMode ? minor : major);
 }
@@ -53,7 +43,8 @@ uint8_t desqview() {
     regs.ax = 0x2B01;
     regs.cx = 0x4445;
     regs.dx = 0x5351;
-    if (call(0x21, regs) == 0xFF) return numberResult(0);
+    platform::interrupt(0x21, regs);
+    if (regs.al() == 0xFF) return numberResult(0);
     return versionResult(regs.bh(), regs.bl(), regs.bh());
 }
 
@@ -99,18 +90,14 @@ uint8_t dosVersionCommand() { return context.secondLetter == 'V' ? desqview() : 
 
 uint8_t fourDosCommand() {
     if (context.extendedMode) return windows();
-    Registers regs;
-    regs.ax = 0xD44D;
-    platform::interrupt(0x2F, regs);
+    const Registers& regs = systemCall(0x2F, 0xD44D);
     if (regs.ax != 0x44DD) return numberResult(0);
     return versionResult(regs.bl(), regs.bh(), regs.bl());
 }
 
 // Base memory less the kilobytes below our PSP and one more.
 uint8_t memoryCommand() {
-    Registers regs;
-    platform::interrupt(0x12, regs);
-    uint16_t kilobytes = static_cast<uint16_t>(regs.ax - platform::ownSegment() / 64 - 1);
+    uint16_t kilobytes = static_cast<uint16_t>(systemCall(0x12, 0).ax - platform::ownSegment() / 64 - 1);
     setResultNumber(kilobytes);
     return capExitCode(kilobytes);
 }
@@ -120,9 +107,7 @@ uint8_t processorCommand() {
     if (context.extendedMode) {
         code = platform::shiftCountUnmasked() ? 0 : platform::nestedTaskFlagKept() ? 3 : 2;
     } else {
-        Registers regs;
-        platform::interrupt(0x11, regs);
-        code = (regs.ax >> 1) & 1;
+        code = (systemCall(0x11, 0).ax >> 1) & 1;
     }
     return numberResult(code);
 }
@@ -132,17 +117,11 @@ uint8_t processorCommand() {
 uint8_t ansiCommand() {
     if (context.extendedMode) return pcModel();
     printString("\x1b[6n$");
-    Registers regs;
-    regs.ax = 0x0600;
-    regs.dx = 0x00FF;
-    platform::interrupt(0x21, regs);
-    if (regs.zero()) {
+    if (systemCall(0x21, 0x0600, 0x00FF).zero()) {
         printString("\b\b\b\b    $");
         return numberResult(0);
     }
-    regs.ax = 0x0C06;
-    regs.dx = 0x00FF;
-    platform::interrupt(0x21, regs);
+    systemCall(0x21, 0x0C06, 0x00FF);
     printString("\b\b\b$");
     return numberResult(1);
 }
