@@ -11,7 +11,11 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/help.cpp
     ${PROJECT_SOURCE_DIR}/src/text/arithmetic.cpp
     ${PROJECT_SOURCE_DIR}/src/text/strings.cpp
-    ${PROJECT_SOURCE_DIR}/src/text/datetime.cpp)
+    ${PROJECT_SOURCE_DIR}/src/text/datetime.cpp
+    ${PROJECT_SOURCE_DIR}/src/system/calls.cpp
+    ${PROJECT_SOURCE_DIR}/src/system/queries.cpp
+    ${PROJECT_SOURCE_DIR}/src/system/files.cpp
+    ${PROJECT_SOURCE_DIR}/src/system/disks.cpp)
 
 set(KIV_SOURCES ${PROJECT_SOURCE_DIR}/src/kiv/kiv.cpp)
 
@@ -29,4 +33,7 @@ set(SIM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/sim/calendar.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/speaker.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/multiplex.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/identity.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/files.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/diskettes.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/platform.cpp)

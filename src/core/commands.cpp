@@ -1,6 +1,9 @@
 #include "core/commands.h"
 
 #include "core/environment.h"
+#include "system/disks.h"
+#include "system/files.h"
+#include "system/queries.h"
 #include "text/arithmetic.h"
 #include "text/datetime.h"
 #include "text/strings.h"
@@ -13,19 +16,19 @@ const CommandEntry commandTable[commandCount] = {
     {'S', nullptr},             // get string
     {'I', nullptr},             // key waiting
     {'V', nullptr},             // video mode and border
-    {'D', nullptr},             // DOS and DESQview version
-    {'M', nullptr},             // memory free
+    {'D', dosVersionCommand},   // DOS and DESQview version
+    {'M', memoryCommand},       // memory free
     {'E', environmentCommand},  // environment left
-    {'K', nullptr},             // disk free space
-    {'F', nullptr},             // file size, date, full path
+    {'K', diskSpaceCommand},    // disk free space
+    {'F', fileCommand},         // file size, date, full path
     {'P', nullptr},             // printer
-    {'4', nullptr},             // 4DOS version, Windows
-    {'7', nullptr},             // coprocessor and CPU
-    {'A', nullptr},             // ANSI.SYS and PC model
-    {'Y', nullptr},             // current directory and drive
+    {'4', fourDosCommand},      // 4DOS version, Windows
+    {'7', processorCommand},    // coprocessor and CPU
+    {'A', ansiCommand},         // ANSI.SYS and PC model
+    {'Y', directoryCommand},    // current directory and drive
     {'N', nullptr},             // answer yes or no
-    {'Q', nullptr},             // disk capacity
-    {'L', nullptr},             // volume label
+    {'Q', diskSpaceCommand},    // disk capacity
+    {'L', labelCommand},        // volume label
     {'W', nullptr},             // warm or cold boot
     {'H', dateTimeCommand},     // date and time
     {'Z', stringCommand},       // put string, standard input

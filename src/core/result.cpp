@@ -62,6 +62,11 @@ void appendResultNumber(uint32_t value) {
     }
 }
 
+uint8_t emptyResult() {
+    clearResult();
+    return 0;
+}
+
 void appendResultHex(uint32_t value) { appendHex(value); }
 
 void setResultText(uint16_t segment, uint16_t offset, uint16_t count) {

@@ -39,6 +39,12 @@ void interrupt(uint8_t number, Registers& regs);
 // 0Ah, 1Ah, 38h, 39h-3Dh, 3Fh, 40h, 41h, 43h, 4Eh, 5Bh and the like). DS and DX are set here.
 void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer);
 
+// Services that take buffers of the program's own at DS:SI and at ES:DI (INT 21h 47h, 60h):
+// DS, SI, ES and DI are set here, a null buffer gives offset 0. The sizes say how many bytes
+// the service may read or write there.
+void interruptWithBuffers(uint8_t number, Registers& regs, void* atSi, uint16_t siSize, void* atDi,
+                          uint16_t diSize);
+
 // Far memory: any segment:offset of the first megabyte.
 uint8_t peekByte(uint16_t segment, uint16_t offset);
 uint16_t peekWord(uint16_t segment, uint16_t offset);
@@ -52,6 +58,15 @@ uint16_t scanForByte(uint16_t segment, uint16_t offset, uint16_t count, uint8_t 
 // I/O ports.
 uint8_t inPort(uint16_t port);
 void outPort(uint16_t port, uint8_t value);
+
+// The processor's own behaviour, which tells its generations apart.
+// An 8-bit shift of 1 by CL = 32 that leaves the zero flag set: the 8086 and 8088 do not mask
+// the count to 5 bits.
+bool shiftCountUnmasked();
+// FLAGS bit 14 (nested task) reads back as set after it was set: an 80386 or later keeps it,
+// the 80186 and 80188 read bits 12 to 15 as 1, the 80286 clears it in real mode. The flags are
+// left as they were.
+bool nestedTaskFlagKept();
 
 // The program's own program segment prefix (256 bytes) and its segment, so that the same
 // bytes can be reached near (ownPsp()[i]) and far (ownSegment():i).

@@ -11,6 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "../dos/load_probe.h"
 #include "../dos/text_line.h"
 #include "platform/platform.h"
 
@@ -18,7 +19,6 @@ extern "C" char __stack_top[];
 
 namespace {
 
-using platform::peekByte;
 using platform::peekWord;
 using platform::Registers;
 
@@ -79,48 +79,17 @@ void stamp(bool setMode2) {
     putNumber(count);
 }
 
-uint16_t blockParagraphs(uint16_t segment) { return peekWord(static_cast<uint16_t>(segment - 1), 3); }
-
-// Loads the program without running it and reads its two blocks; then frees them and makes
-// this program the current process again.
+// Loads the program without running it and reads its two blocks.
 void measureMemory(char* file) {
-    // Environment, tail, two FCBs; DOS fills in the stack and the entry point behind them.
-    static uint16_t loadBlock[11];
-    static uint8_t emptyTail[2] = {0, 0x0D};
-    static uint8_t blankFcb[16];
-    loadBlock[1] = offsetOf(emptyTail);
-    loadBlock[3] = loadBlock[5] = offsetOf(blankFcb);
-    loadBlock[2] = loadBlock[4] = loadBlock[6] = platform::ownSegment();
-    Registers regs;
-    regs.ax = 0x4B01;
-    regs.es = platform::ownSegment();
-    regs.bx = offsetOf(loadBlock);
-    platform::interruptWithBuffer(0x21, regs, file);
-    if (regs.carry()) {
+    LoadProbe probe = probeLoad(file);
+    if (probe.error != 0) {
         put("error ");
-        putNumber(regs.ax);
+        putNumber(probe.error);
         return;
     }
-    regs = {};
-    regs.ax = 0x6200;
-    platform::interrupt(0x21, regs);
-    uint16_t child = regs.bx;
-    uint16_t environment = peekWord(child, 0x2C);
-    putNumber(blockParagraphs(child));
+    putNumber(probe.paragraphs);
     put(" ");
-    uint8_t type = peekByte(static_cast<uint16_t>(environment - 1), 0);
-    putNumber(type == 'M' || type == 'Z' ? blockParagraphs(environment) : 0);
-    regs = {};
-    regs.ax = 0x5000;
-    regs.bx = platform::ownSegment();
-    platform::interrupt(0x21, regs);
-    const uint16_t blocks[] = {environment, child};
-    for (uint16_t block : blocks) {
-        regs = {};
-        regs.ax = 0x4900;
-        regs.es = block;
-        platform::interrupt(0x21, regs);
-    }
+    putNumber(probe.environmentParagraphs);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
 //
-//   CAPTURE NAME [-kHHHH[,HHHH...]] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD]
+//   CAPTURE NAME [-kHHHH[,HHHH...]] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD] [-s] [-p]
 //           [PROGRAM args...]
 //
 //   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
@@ -11,13 +11,19 @@
 //   -l  pad the program's command tail with x to N characters; at 127 no CR follows
 //   -i  the program's standard input is the file NAME.IN
 //   -d  DOS's date (INT 21h 2Bh) for the run; the date before it comes back afterwards
+//   -s  write NAME.SCR, the 4000 bytes of the text screen after the run
+//   -p  before the run, find where DOS loads the program (INT 21h 4B01h) and report it
 //
-// Writes NAME.OUT and NAME.ERR (the program's standard output and error), NAME.SCR (the
-// 4000 bytes of the text screen after the run) and NAME.RES, one line:
+// Writes NAME.OUT and NAME.ERR (the program's standard output and error) and NAME.RES, one
+// line:
 //   exit=N type=N envsize=N envfree=N exec=ok|err<code>|none keysleft=N time=HHMM
+//   [psp=N base=N]
 // where envsize and envfree describe the parent's environment before the run, keysleft
-// counts the keys the program left unread and time is DOS's time of day just before it. Without PROGRAM only NAME.SCR and NAME.RES are
-// written (exec=none), exit and type then being those of the program that ran last.
+// counts the keys the program left unread, time is DOS's time of day just before it, and
+// with -p psp is the program's PSP segment and base the kilobytes of base memory (INT 12h).
+// Without PROGRAM only NAME.RES is written (exec=none), exit and type then being those of the
+// program that ran last. The screen file is asked for only where it is checked: a diskette's
+// room goes quickly at 4000 bytes a run.
 //
 // No interrupt vector is touched: the program's PSP takes its INT 23h vector, the one that
 // names its parent command processor, from the shell.
@@ -26,6 +32,7 @@
 
 #include "core/shell.h"
 #include "platform/platform.h"
+#include "load_probe.h"
 #include "text_line.h"
 
 extern "C" char __stack_top[];
@@ -383,6 +390,8 @@ extern "C" void captureMain() {
     uint8_t rawLength = 0;
     uint16_t padTo = 0;
     bool redirectInput = false;
+    bool saveScreen = false;
+    bool probe = false;
     bool changeDate = false;
     uint32_t wantedDate = 0;
     for (;;) {
@@ -414,6 +423,10 @@ extern "C" void captureMain() {
             if (padTo > fullTail) padTo = fullTail;
         } else if (option == 'i') {
             redirectInput = true;
+        } else if (option == 's') {
+            saveScreen = true;
+        } else if (option == 'p') {
+            probe = true;
         } else if (option == 'd') {
             changeDate = true;
             for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
@@ -452,6 +465,8 @@ extern "C" void captureMain() {
     uint16_t execError = 0;
     uint16_t timeBefore = 0;
     bool ran = programName[0] != '\0';
+    LoadProbe loaded{};
+    if (ran && probe) loaded = probeLoad(programName);
     if (ran) {
         int32_t out = createFile("OUT");
         int32_t err = createFile("ERR");
@@ -515,13 +530,15 @@ extern "C" void captureMain() {
         lastReturnCode(exitCode, exitType);
     }
 
-    int32_t screen = createFile("SCR");
-    if (screen < 0) {
-        static const char message[] = "CAPTURE: cannot create the screen file\r\n";
-        fail(message, sizeof message - 1);
+    if (saveScreen) {
+        int32_t screen = createFile("SCR");
+        if (screen < 0) {
+            static const char message[] = "CAPTURE: cannot create the screen file\r\n";
+            fail(message, sizeof message - 1);
+        }
+        writeFar(static_cast<uint16_t>(screen), screenSegment, 0, screenBytes);
+        closeHandle(static_cast<uint16_t>(screen));
     }
-    writeFar(static_cast<uint16_t>(screen), screenSegment, 0, screenBytes);
-    closeHandle(static_cast<uint16_t>(screen));
     uint8_t keysLeft = drainKeys();
 
     putField("exit=", exitCode);
@@ -537,6 +554,12 @@ extern "C" void captureMain() {
     }
     putField(" keysleft=", keysLeft);
     putField(" time=", timeBefore);
+    if (probe) {
+        putField(" psp=", loaded.psp);
+        regs = {};
+        platform::interrupt(0x12, regs);
+        putField(" base=", regs.ax);
+    }
     put("\r\n");
     int32_t res = createFile("RES");
     if (res < 0) {

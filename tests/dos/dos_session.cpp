@@ -91,8 +91,6 @@ void copyPrograms(const fs::path& dosDir, const fs::path& work, const std::vecto
     }
 }
 
-namespace {
-
 // The work directory holds the DOS side's files under upper-case 8.3 names and the host
 // side's (configuration, log, image copy) under lower-case ones.
 bool isDosFileName(const std::string& name) {
@@ -106,12 +104,22 @@ bool isDosFileName(const std::string& name) {
     });
 }
 
+namespace {
+
 std::vector<fs::path> dosFiles(const fs::path& work) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(work))
         if (entry.is_regular_file() && isDosFileName(entry.path().filename().string())) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::vector<fs::path> dosDirectories(const fs::path& work) {
+    std::vector<fs::path> directories;
+    for (const auto& entry : fs::directory_iterator(work))
+        if (entry.is_directory() && isDosFileName(entry.path().filename().string()))
+            directories.push_back(entry.path());
+    return directories;
 }
 
 }  // namespace
@@ -197,12 +205,16 @@ void stopDosbox(pid_t pid, SessionResult& result) {
     result.status = exitStatus(status);
 }
 
+// Drives beside C: for DOSBox's own DOS (below, with mtools).
+std::string extraDrives(const fs::path& work);
+
 // DOSBox's own DOS with the work directory as drive C:; DOSBox ends after RUN.BAT.
 SessionResult runDosboxDos(const SessionOptions& options, const fs::path& work) {
     SessionResult result;
     auto begin = std::chrono::steady_clock::now();
     pid_t pid = startDosbox(options.dosbox, work,
-                            dosboxConfig(options, "mount c \"" + work.string() + "\"\nc:\ncall RUN.BAT\nexit\n"));
+                            dosboxConfig(options, extraDrives(work) + "mount c \"" + work.string() +
+                                                      "\"\nc:\ncall RUN.BAT\nexit\n"));
     if (pid < 0) return result;
     result.started = true;
     auto never = [] { return false; };
@@ -273,6 +285,20 @@ void mtoolsOrThrow(const std::string& command, const fs::path& image, const std:
                         "): " + trim(result.output)};
 }
 
+// Drives of known geometry beside C: for DOSBox's own DOS: D: with 512-byte sectors, E: with
+// 2048-byte sectors and the label VOKDISK, and in A: a blank 1.44 MB diskette labelled MY DISK.
+std::string extraDrives(const fs::path& work) {
+    fs::create_directories(work / "drive-d");
+    fs::create_directories(work / "drive-e");
+    const fs::path floppy = work / "floppy.img";
+    fs::remove(floppy);
+    ToolResult made = mtools("mformat", floppy, {"-f", "1440", "-C", "-v", "MY DISK", "::"});
+    if (made.status != 0) throw FileError{"mformat failed: " + trim(made.output)};
+    return "mount d \"" + (work / "drive-d").string() + "\" -size 512,4,2000,1000\n" + "mount e \"" +
+           (work / "drive-e").string() + "\" -size 2048,32,4000,3000 -label VOKDISK\n" + "imgmount a \"" +
+           floppy.string() + "\" -t floppy\n";
+}
+
 bool mtoolsUsable() {
     if (runTool({"mtype", "-V"}).status == 0) return true;
     std::cout << "mtools not found: install it (apt-get install mtools, as scripts/setup.sh does).\n";
@@ -282,10 +308,24 @@ bool mtoolsUsable() {
 // --- FreeDOS ---------------------------------------------------------------------------------------
 
 const std::string freedosDirectory = "T";  // on the image, for the run's files
+constexpr long diskFullBelow = 4096;        // bytes free after a run: the last files may be lost
 
 std::string missingImageMessage(const fs::path& image) {
     return "no FreeDOS boot diskette at " + image.string() +
            ": put FDBOOT.IMG there or configure with -DVOK_FREEDOS_IMAGE=...\n";
+}
+
+// "N NNN NNN bytes free", the last line of mdir.
+long freeBytes(const fs::path& image) {
+    ToolResult listing = mtools("mdir", image, {"::"}, false);
+    size_t at = listing.output.rfind(" bytes free");
+    if (at == std::string::npos) return -1;
+    size_t start = listing.output.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    std::string digits;
+    for (char c : listing.output.substr(start, at - start))
+        if (c >= '0' && c <= '9') digits += c;
+    return digits.empty() ? -1 : std::stol(digits);
 }
 
 // Boots a copy of the FreeDOS diskette with the work directory's DOS files in \T, waits for
@@ -302,7 +342,9 @@ SessionResult runFreedos(const SessionOptions& options, const fs::path& work) {
     writeFile(work / "autoexec.bat", "@ECHO OFF\r\nCD \\" + freedosDirectory + "\r\nCALL RUN.BAT\r\n");
     mtoolsOrThrow("mcopy", image, {"-o", (work / "autoexec.bat").string(), "::AUTOEXEC.BAT"});
     mtoolsOrThrow("mmd", image, {"::" + freedosDirectory});
-    std::vector<std::string> copyIn;
+    for (const fs::path& directory : dosDirectories(work))
+        mtoolsOrThrow("mmd", image, {"::" + freedosDirectory + "/" + directory.filename().string()});
+    std::vector<std::string> copyIn = {"-m"};  // with their times
     for (const fs::path& file : dosFiles(work))
         copyIn.push_back(file.string());
     copyIn.push_back("::" + freedosDirectory);
@@ -318,6 +360,7 @@ SessionResult runFreedos(const SessionOptions& options, const fs::path& work) {
     };
     if (!waitForDosbox(pid, begin + std::chrono::seconds(options.timeout), ended, result)) stopDosbox(pid, result);
     mtoolsOrThrow("mcopy", image, {"-o", "::" + freedosDirectory + "/*", work.string()});
+    result.diskFull = freeBytes(image) < diskFullBelow;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     result.finished = readFile(work / "DONE.TXT") == "done\r\n";
     return result;
@@ -344,16 +387,16 @@ std::string logTail(const fs::path& work) {
 }  // namespace
 
 std::string sessionProblem(const SessionOptions& options, const SessionResult& session, const fs::path& work) {
+    if (session.status == 127) return "DOSBox could not be started: " + options.dosbox + "\n";
     std::string problem;
     if (session.timedOut) {
         problem = "RUN.BAT did not finish within " + std::to_string(options.timeout) + " s; DOSBox was stopped.\n";
-    } else if (session.status == 127) {
-        return "DOSBox could not be started: " + options.dosbox + "\n";
     } else if (!session.finished) {
         problem = "RUN.BAT did not get to its end (DOSBox status " + std::to_string(session.status) + ").\n";
-    } else {
-        return "";
     }
+    if (session.diskFull)
+        problem += "The FreeDOS diskette ran out of room: the scenarios' files no longer fit on it.\n";
+    if (problem.empty()) return "";
     return problem + "dosbox.log:\n" + logTail(work) + "\n";
 }
 

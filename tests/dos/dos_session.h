@@ -54,6 +54,10 @@ void copyPrograms(const fs::path& dosDir, const fs::path& work,
                   const std::vector<std::string>& needed = {"VOK.EXE", "CAPTURE.COM"});
 void finishWork(const fs::path& work, const SessionOptions& options, bool success);
 
+// The work directory holds the DOS side's files under upper-case 8.3 names (and the host
+// side's under lower-case ones).
+bool isDosFileName(const std::string& name);
+
 enum class Readiness { ready, missingImage, missingTool };
 
 // DOSBox, and for FreeDOS the image and mtools; says what is missing.
@@ -63,6 +67,7 @@ struct SessionResult {
     bool started = false;
     bool timedOut = false;
     bool finished = false;  // RUN.BAT's DONE.TXT is in the work directory
+    bool diskFull = false;  // the FreeDOS diskette had no room left after the run
     int status = -1;        // DOSBox's exit status
     double seconds = 0;
 };

@@ -21,8 +21,11 @@
 // booted: the work directory's DOS files go into its \T (the root holds only 224 entries) with
 // mtools, an AUTOEXEC.BAT of ours runs RUN.BAT there, and the results come back the same way
 // once RUN.BAT's last file shows on the image.
+#include <utime.h>
+
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -130,12 +133,14 @@ long parseNumber(const std::string& text, const std::string& what, int base = 10
 struct Measured {
     long envsize = 0;
     long envfree = 0;
-    long time = 0;  // HHMM
+    long time = 0;     // HHMM
+    long memfree = 0;  // KB from the program's PSP to the end of base memory, less 1
 };
 
 // {envsize}, {envfree}, {hour} and {minute} (DOS's clock just before the run; {hh} and {mm}
-// with two digits), with + - / and a number applied left to right ({envfree/10},
-// {envfree+8}), and {min255:EXPR}.
+// with two digits), {memfree} (base memory in KB less what lies below the program's PSP, and
+// 1), with + - / and a number applied left to right ({envfree/10}, {envfree+8}),
+// {min255:EXPR}, and {hex:EXPR} in upper-case hexadecimal.
 long evaluate(const std::string& expression, const Measured& measured) {
     std::string text = expression;
     bool cap = false;
@@ -146,7 +151,9 @@ long evaluate(const std::string& expression, const Measured& measured) {
     size_t at = text.find_first_of("+-/");
     std::string base = text.substr(0, at);
     long value;
-    if (base == "envsize") {
+    if (base == "memfree") {
+        value = measured.memfree;
+    } else if (base == "envsize") {
         value = measured.envsize;
     } else if (base == "envfree") {
         value = measured.envfree;
@@ -191,7 +198,14 @@ std::string expand(const std::string& text, const Measured& measured) {
             out += vokBannerMark;
             continue;
         }
-        std::string number = std::to_string(evaluate(expression, measured));
+        std::string number;
+        if (expression.rfind("hex:", 0) == 0) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%lX", evaluate(expression.substr(4), measured));
+            number = digits;
+        } else {
+            number = std::to_string(evaluate(expression, measured));
+        }
         if ((expression == "hh" || expression == "mm") && number.size() < 2) number = "0" + number;
         out += number;
     }
@@ -222,6 +236,8 @@ struct Scenario {
     std::string rawVariable;   // NAME=value written into the environment by CAPTURE
     std::optional<int> padTo;  // the command tail padded to this many characters
     std::optional<int> cls;    // the attribute to clear the screen with
+    bool saveScreen = false;   // CAPTURE writes the screen file: a screen or attribute is checked
+    bool probeLoad = false;    // CAPTURE finds the program's PSP first: {memfree} is expected
     std::optional<std::string> standardInput;  // the text of NAME.IN, the program's standard input
     std::string date;                          // YYYYMMDD: DOS's date for the run
     std::string run;           // as written
@@ -240,6 +256,7 @@ struct Scenario {
     std::vector<AttrCheck> attrs;
     std::optional<bool> banner;
     std::optional<int> keysLeft;
+    std::vector<std::pair<std::string, std::optional<std::string>>> files;  // name, contents; none: a directory
     std::optional<std::vector<std::string>> mayChange;  // the only variables that may change
     bool expectBanner = false;                          // from the run counter model
 };
@@ -333,6 +350,25 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
             } else if (key == "tail") {
                 s.padTo = static_cast<int>(parseNumber(value, "tail"));
                 if (*s.padTo < 1 || *s.padTo > 127) fail("tail: 1 to 127 characters");
+            } else if (key == "file") {
+                std::string name;
+                std::optional<std::string> contents;
+                size_t equals = value.find('=');
+                size_t blank = value.find(' ');
+                if (equals != std::string::npos) {
+                    name = value.substr(0, equals);
+                    contents = unescape(value.substr(equals + 1));
+                } else if (blank != std::string::npos) {
+                    name = value.substr(0, blank);
+                    contents = std::string(static_cast<size_t>(parseNumber(trim(value.substr(blank + 1)), "file size")), 'x');
+                } else if (!value.empty() && value.back() == '\\') {
+                    name = value.substr(0, value.size() - 1);
+                } else {
+                    fail("file: NAME=text, NAME N or NAME\\");
+                }
+                if (!isDosFileName(name) || name.rfind("S0", 0) == 0 || name.rfind("R0", 0) == 0)
+                    fail("file: an upper-case 8.3 name that is not one of the run's own: " + name);
+                s.files.push_back({name, contents});
             } else if (key == "maychange") {
                 std::vector<std::string> names;
                 std::istringstream words(value);
@@ -355,7 +391,7 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
             } else if (key == "run") {
                 setCommandLine(s, value, dosDir);
             } else if (key == "exit") {
-                parseNumber(expand(value, probe), "exit");
+                if (value != "any") parseNumber(expand(value, probe), "exit");
                 s.exitCode = value;
             } else if (key == "dos") {
                 if (value != "dosbox" && value != "freedos") fail("dos: dosbox or freedos");
@@ -406,9 +442,14 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
             fail(error.message);
         }
     }
-    for (const Scenario& s : scenarios) {
+    for (Scenario& s : scenarios) {
         lineNumber = s.line;
         if (s.program.empty()) fail("scenario " + s.name + " has no run:");
+        s.saveScreen = !s.screens.empty() || !s.attrs.empty();
+        auto mentionsMemfree = [](const std::string& text) { return text.find("memfree") != std::string::npos; };
+        s.probeLoad = mentionsMemfree(s.exitCode) || mentionsMemfree(s.stdoutText);
+        for (const auto& var : s.vars)
+            s.probeLoad = s.probeLoad || mentionsMemfree(var.second);
         if (!s.secondary && (!s.primaryVars.empty() || !s.primaryNovars.empty()))
             fail("scenario " + s.name + ": primaryvar and primarynovar need shell: secondary");
     }
@@ -484,6 +525,8 @@ std::string captureLine(const Scenario& s) {
     if (s.padTo) line += " -l" + std::to_string(*s.padTo);
     if (s.standardInput) line += " -i";
     if (!s.date.empty()) line += " -d" + s.date;
+    if (s.saveScreen) line += " -s";
+    if (s.probeLoad) line += " -p";
     if (s.cls) {
         char option[8];
         std::snprintf(option, sizeof option, " -c%02X", *s.cls & 0xFF);
@@ -555,6 +598,39 @@ void writeBatchFiles(const fs::path& work, const std::string& prologue, const st
     writeFile(work / "RUN.BAT", batch);
 }
 
+// The files and directories the scenarios ask for, in the work directory, all dated
+// 15 June 1995, 14:30:58 (local time, as both DOSes show a host's or mtools' file time).
+void prepareFiles(const fs::path& work, const std::vector<Scenario>& scenarios) {
+    std::map<std::string, std::optional<std::string>> made;
+    for (const Scenario& s : scenarios) {
+        for (const auto& [name, contents] : s.files) {
+            auto it = made.find(name);
+            if (it != made.end() && it->second != contents)
+                throw FileError{"file " + name + " is asked for twice with different contents"};
+            made[name] = contents;
+        }
+    }
+    std::tm when{};
+    when.tm_year = 95;
+    when.tm_mon = 5;
+    when.tm_mday = 15;
+    when.tm_hour = 14;
+    when.tm_min = 30;
+    when.tm_sec = 58;
+    when.tm_isdst = -1;
+    const std::time_t stamp = std::mktime(&when);
+    for (const auto& [name, contents] : made) {
+        fs::path path = work / name;
+        if (contents) {
+            writeFile(path, *contents);
+        } else {
+            fs::create_directories(path);
+        }
+        struct utimbuf times{stamp, stamp};
+        if (utime(path.c_str(), &times) != 0) throw FileError{"cannot date " + path.string()};
+    }
+}
+
 // --- One run's outcome ------------------------------------------------------------------------------
 
 struct Outcome {
@@ -583,9 +659,11 @@ std::vector<std::pair<std::string, std::string>> parseSetListing(const std::stri
     return variables;
 }
 
-// What one CAPTURE run left in NAME.*; with primaryListing also NAME.PRI. A file that is
-// missing is noted, so that an empty listing or output is never taken for one that was read.
-Outcome readOutcome(const fs::path& work, const std::string& file, bool primaryListing = false) {
+// What one CAPTURE run left in NAME.*; with primaryListing also NAME.PRI, with screen also
+// NAME.SCR. A file that is missing is noted, so that an empty listing or output is never taken
+// for one that was read.
+Outcome readOutcome(const fs::path& work, const std::string& file, bool primaryListing = false,
+                    bool screen = false) {
     Outcome outcome;
     std::string res = readFile(work / (file + ".RES"), &outcome.present);
     std::istringstream fields(res);
@@ -600,7 +678,7 @@ Outcome readOutcome(const fs::path& work, const std::string& file, bool primaryL
         if (!found) outcome.missing.push_back(file + "." + extension);
         return text;
     };
-    outcome.screen = read("SCR");
+    if (screen) outcome.screen = read("SCR");
     outcome.before = parseSetListing(read("PRE"));
     outcome.after = parseSetListing(read("ENV"));
     if (primaryListing) outcome.primary = parseSetListing(read("PRI"));
@@ -708,13 +786,14 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
     if (resNumber(outcome, "type") != 0)
         problems.push_back("termination type " + field(outcome, "type") + ", expected 0 (normal)");
 
-    Measured measured{resNumber(outcome, "envsize"), resNumber(outcome, "envfree"), resNumber(outcome, "time")};
+    Measured measured{resNumber(outcome, "envsize"), resNumber(outcome, "envfree"), resNumber(outcome, "time"),
+                      resNumber(outcome, "base") - resNumber(outcome, "psp") / 64 - 1};
     if (s.fill && measured.envfree != *s.fill)
         problems.push_back("fill: wanted " + std::to_string(*s.fill) + " bytes free, CAPTURE left " +
                            std::to_string(measured.envfree));
 
     long exitCode = resNumber(outcome, "exit");
-    long expectedExit = parseNumber(trim(expand(s.exitCode, measured)), "exit");
+    long expectedExit = s.exitCode == "any" ? exitCode : parseNumber(trim(expand(s.exitCode, measured)), "exit");
     if (exitCode != expectedExit)
         problems.push_back("exit: expected " + std::to_string(expectedExit) + ", got " +
                            std::to_string(exitCode));
@@ -804,6 +883,7 @@ int runScenarios(const Options& options) {
     if (readiness != Readiness::ready) return 2;
     fs::path work = prepareWork(options.work, options.dosDir);
     copyPrograms(options.dosDir, work);
+    prepareFiles(work, scenarios);
     writeBatchFiles(work, "", scenarios, true);
 
     SessionResult session = runSession(options, work);
@@ -821,7 +901,7 @@ int runScenarios(const Options& options) {
     int failed = 0;
     for (const Scenario& s : scenarios) {
         Outcome helper = s.helper ? readOutcome(work, helperFile(s)) : Outcome{};
-        std::vector<std::string> problems = compare(s, readOutcome(work, s.file, s.secondary), helper);
+        std::vector<std::string> problems = compare(s, readOutcome(work, s.file, s.secondary, s.saveScreen), helper);
         if (problems.empty()) {
             std::cout << "PASS " << s.name << "\n";
             ++passed;
@@ -905,7 +985,7 @@ int runInteractive(const Options& options) {
         if (!found) throw FileError{"cannot read " + options.batch->string()};
         writeFile(work / name, withDosLineEnds(text));
         prologue += "SET > B001.PRE\r\nCLS\r\nCALL " + name + "\r\n" + errorLevelToFile("B001.LEV") +
-                    "CAPTURE B001\r\nSET > B001.ENV\r\n";
+                    "CAPTURE B001 -s\r\nSET > B001.ENV\r\n";
     }
     std::vector<Scenario> runs;
     for (const std::string& commandLine : options.runs) {
@@ -915,7 +995,10 @@ int runInteractive(const Options& options) {
         s.file = file;
         s.name = commandLine;
         setCommandLine(s, withProgram(commandLine), options.dosDir);
-        if (options.screen) s.cls = 0x07;
+        if (options.screen) {
+            s.cls = 0x07;
+            s.saveScreen = true;
+        }
         runs.push_back(s);
     }
     writeBatchFiles(work, prologue, runs, false);
@@ -934,7 +1017,7 @@ int runInteractive(const Options& options) {
         std::cout << "\n";
     };
     if (options.batch) {
-        Outcome outcome = readOutcome(work, "B001");
+        Outcome outcome = readOutcome(work, "B001", false, true);
         std::cout << "CALL " << options.batch->filename().string() << "\n";
         if (outcome.present) {
             printScreen(outcome);
@@ -945,7 +1028,7 @@ int runInteractive(const Options& options) {
         }
     }
     for (const Scenario& s : runs) {
-        Outcome outcome = readOutcome(work, s.file);
+        Outcome outcome = readOutcome(work, s.file, false, s.saveScreen);
         std::cout << s.run << "\n";
         if (!outcome.present) {
             std::cout << "  (no result)\n";

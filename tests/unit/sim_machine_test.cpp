@@ -602,10 +602,10 @@ void callUnimplemented() { call(unimplemented.number, unimplemented.ax, unimplem
 
 TEST(Terminate, UnimplementedCallsThrow) {
     const Unimplemented cases[] = {
-        {0x21, 0x3D00, 0, "INT 21h AX=3D00h"},      {0x21, 0x3801, 0, "INT 21h AX=3801h"},
+        {0x21, 0x5B00, 0, "INT 21h AX=5B00h"},      {0x21, 0x3801, 0, "INT 21h AX=3801h"},
         {0x13, 0x0201, 0, "INT 13h AX=0201h"},      {0x10, 0x0003, 0, "INT 10h AX=0003h"},
         {0x10, 0x0E41, 0x0100, "INT 10h AX=0E41h"},  // page 1
-        {0x2F, 0x1600, 0, "INT 2Fh AX=1600h"}};
+        {0x2F, 0x4300, 0, "INT 2Fh AX=4300h"}};
     for (const Unimplemented& c : cases) {
         unimplemented = c;
         sim::Machine machine;
@@ -1051,7 +1051,7 @@ TEST(ProgramWrites, ProgramMemoryIsItsBlockAndItsEnvironmentCopy) {
 }
 
 TEST(Terminate, MissingServicesAreToldApartFromFaults) {
-    const Unimplemented cases[] = {{0x21, 0x3D00, 0, "a DOS function"}, {0x13, 0x0201, 0, "no device's"}};
+    const Unimplemented cases[] = {{0x21, 0x5B00, 0, "a DOS function"}, {0x13, 0x0201, 0, "no device's"}};
     for (const Unimplemented& c : cases) {
         SCOPED_TRACE(c.named);
         unimplemented = c;

@@ -26,6 +26,7 @@ dosInterrupt:
         movw    10(%esi), %di
         movw    12(%esi), %bp
         movw    14(%esi), %es
+        movl    %esp, stackBeforeInterrupt
         pushw   16(%esi)
         movw    8(%esi), %si
         popw    %ds
@@ -41,6 +42,7 @@ interruptNumber:
         popw    8(%esi)
         popw    16(%esi)
         popw    18(%esi)
+        movl    stackBeforeInterrupt, %esp  // INT 25h and 26h leave the caller's flags behind
         movw    %ax, 0(%esi)
         movw    %bx, 2(%esi)
         movw    %cx, 4(%esi)
@@ -90,6 +92,8 @@ dosExec:
         // Each is set before it is read, so they live in bss, which the file does not hold.
         .bss
 regsPointer:
+        .skip   4
+stackBeforeInterrupt:
         .skip   4
 savedSp:
         .skip   4

@@ -30,6 +30,33 @@ void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
     dosInterrupt(number, &regs);
 }
 
+void interruptWithBuffers(uint8_t number, Registers& regs, void* atSi, uint16_t, void* atDi, uint16_t) {
+    regs.ds = regs.es = dataSegment();
+    regs.si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(atSi));
+    regs.di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(atDi));
+    dosInterrupt(number, &regs);
+}
+
+bool shiftCountUnmasked() {
+    bool zero;
+    asm volatile("movb $1, %%al\n\torb %%al, %%al\n\tmovb $32, %%cl\n\tshlb %%cl, %%al"
+                 : "=@ccz"(zero)
+                 :
+                 : "eax", "ecx");
+    return zero;
+}
+
+bool nestedTaskFlagKept() {
+    uint16_t flags;
+    asm volatile(
+        "pushfw\n\tpushfw\n\tpopw %%ax\n\torw $0x4000, %%ax\n\tpushw %%ax\n\tpopfw\n\t"
+        "pushfw\n\tpopw %0\n\tpopfw"
+        : "=r"(flags)
+        :
+        : "eax", "cc");
+    return (flags & 0x4000) != 0;
+}
+
 // The byte accessors are small enough for the link-time optimiser to inline at every call;
 // always_inline makes sure of it, so that a constant offset (the BIOS data area, a PSP or MCB
 // field) is an absolute address in the instruction. Any other offset goes in a zero-extended

@@ -17,7 +17,7 @@ using platform::Registers;
 using platform::zeroFlag;
 
 namespace {
-constexpr uint8_t currentDrive = 2;
+constexpr uint8_t redirectedFileDrive = 2;  // IOCTL device word of a file on C:
 constexpr uint8_t backspace = 0x08;
 constexpr uint8_t bell = 0x07;
 constexpr uint8_t carriageReturn = 0x0D;
@@ -33,7 +33,10 @@ uint8_t Dos::dataByte(const Registers& regs, const void* buffer, size_t i) const
     return memory_.get(regs.ds, static_cast<uint16_t>(regs.dx + i));
 }
 
-void Dos::output(uint8_t c) { machine_.standardOutput += static_cast<char>(c); }
+void Dos::output(uint8_t c) {
+    machine_.standardOutput += static_cast<char>(c);
+    if (consoleListener_) consoleListener_(c);
+}
 
 uint8_t Dos::readCharacter() {
     if (pendingScanCode_) {
@@ -198,7 +201,6 @@ void Dos::int21(Registers& regs, void* buffer) {
                 default: setLow(regs.ax, 0);
             }
             break;
-        case 0x19: setLow(regs.ax, currentDrive); break;
         case 0x25: memory_.setVector(regs.al(), regs.ds, regs.dx, Writer::program); break;
         case 0x29: {
             uint8_t previous[16];
@@ -222,11 +224,13 @@ void Dos::int21(Registers& regs, void* buffer) {
             regs.cx = 0;
             break;
         case 0x33:
-            if (regs.al() != 0x06) notImplemented(0x21, regs);
-            if (major_ < 5) {
-                setLow(regs.ax, 0xFF);  // DOS before 5 knows no subfunction 06h
+            if (regs.al() != 0x05 && regs.al() != 0x06) notImplemented(0x21, regs);
+            if (major_ < (regs.al() == 0x05 ? 4 : 5)) {
+                setLow(regs.ax, 0xFF);  // DOS before 4 knows no subfunction 05h, before 5 no 06h
+            } else if (regs.al() == 0x05) {
+                setLow(regs.dx, bootDrive_);
             } else {
-                regs.bx = versionWord();
+                regs.bx = trueVersion_.value_or(versionWord());
                 regs.dx = 0;
                 setFlag(regs, carryFlag, false);
             }
@@ -270,7 +274,7 @@ void Dos::int21(Registers& regs, void* buffer) {
             // Device information of the standard handles: the console, or a file on drive C:
             // for redirected standard input.
             if (regs.al() != 0x00 || regs.bx > 2) notImplemented(0x21, regs);
-            regs.dx = regs.bx == 0 && standardInput_ ? currentDrive : 0x80D3;
+            regs.dx = regs.bx == 0 && standardInput_ ? redirectedFileDrive : 0x80D3;
             setFlag(regs, carryFlag, false);
             break;
         case 0x4B: {

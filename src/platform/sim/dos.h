@@ -3,6 +3,7 @@
 // termination, PSP).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,11 @@ public:
     }
     // As PSP word 40h and function 30h give it: minor << 8 | major.
     uint16_t versionWord() const { return platform::pair(minor_, major_); }
+    // What function 3306h gives instead (DOS 5 on), and 3305h's boot drive (1 = A:).
+    void setTrueVersion(uint8_t major, uint8_t minor) { trueVersion_ = platform::pair(minor, major); }
+    void setBootDrive(uint8_t drive) { bootDrive_ = drive; }
+    // Hears each character DOS writes to the console (standard output).
+    void onConsoleOutput(std::function<void(uint8_t)> listener) { consoleListener_ = std::move(listener); }
 
     // platform::execProgram: AX=4B00h with the name as a host string.
     void exec(const std::string& name, const platform::ExecParameterBlock& block, platform::Registers& regs);
@@ -56,6 +62,9 @@ private:
     Keyboard& keyboard_;
     ChildPrograms& children_;
     uint8_t major_ = 6, minor_ = 22;
+    std::optional<uint16_t> trueVersion_;
+    uint8_t bootDrive_ = 3;
+    std::function<void(uint8_t)> consoleListener_;
     std::optional<uint8_t> pendingScanCode_;  // the second byte of an extended key
     std::optional<std::string> standardInput_;
     size_t inputRead_ = 0;

@@ -14,7 +14,10 @@
 #include "platform/sim/calendar.h"
 #include "platform/sim/children.h"
 #include "platform/sim/clock.h"
+#include "platform/sim/diskettes.h"
 #include "platform/sim/dos.h"
+#include "platform/sim/files.h"
+#include "platform/sim/identity.h"
 #include "platform/sim/keyboard.h"
 #include "platform/sim/memory.h"
 #include "platform/sim/multiplex.h"
@@ -54,25 +57,43 @@ struct Machine::Devices {
           children(memory),
           dos(machine, memory, clock, keyboard, children),
           calendar(memory, clock, dos),
-          multiplex(clock) {
+          multiplex(clock),
+          identity(memory, keyboard, calendar),
+          files(memory),
+          diskettes(files) {
         own(video, {0x10});
         own(keyboard, {0x16});
         own(clock, {0x1A});
         own(dos, {0x20, 0x21});
         own(multiplex, {0x28, 0x2F});
-        ownDosFunctions(calendar, {0x2A, 0x2B, 0x2C, 0x2D, 0x38});
+        own(identity, {0x11, 0x12});
+        own(diskettes, {0x13});
+        own(files, {0x25});
+        ownFunctions(0x21, processes, {0x48});
+        ownFunctions(0x21, files, {0x11, 0x19, 0x1A, 0x36, 0x3D, 0x3E, 0x42, 0x43, 0x47, 0x57, 0x60});
+        ownFunctions(0x21, calendar, {0x2A, 0x2C, 0x2D, 0x38});
+        ownFunctions(0x21, identity, {0x2B});  // DESQview's check; other dates go to the calendar
+        for (uint16_t ax : {0x1600, 0x1605, 0x1606, 0x4680, 0xD44D})
+            axOwners[0x2F0000 | ax] = &identity;
         for (uint16_t port : {0x42, 0x43, 0x61})
             portOwners[port] = &speaker;
+        dos.onConsoleOutput([this](uint8_t c) { identity.consoleOutput(c); });
     }
 
     void own(Device& device, std::initializer_list<uint8_t> interrupts) {
         for (uint8_t number : interrupts)
             interruptOwners[number] = &device;
     }
-    // INT 21h functions (AH) that a device other than Dos serves.
-    void ownDosFunctions(Device& device, std::initializer_list<uint8_t> functions) {
-        for (uint8_t function : functions)
-            dosFunctionOwners[function] = &device;
+    // Single functions (by AH, or by the whole AX) that a device serves ahead of the device
+    // that owns the interrupt.
+    void ownFunctions(uint8_t number, Device& device, std::initializer_list<uint8_t> functions) {
+        for (uint8_t ah : functions)
+            ahOwners[uint16_t(number << 8 | ah)] = &device;
+    }
+    Device* owner(uint8_t number, uint16_t ax) const {
+        if (auto it = axOwners.find(uint32_t(number) << 16 | ax); it != axOwners.end()) return it->second;
+        if (auto it = ahOwners.find(uint16_t(number << 8 | ax >> 8)); it != ahOwners.end()) return it->second;
+        return interruptOwners[number];
     }
 
     Memory memory;
@@ -85,9 +106,13 @@ struct Machine::Devices {
     Dos dos;
     Calendar calendar;
     Multiplex multiplex;
+    Identity identity;
+    Files files;
+    Diskettes diskettes;
 
     std::array<Device*, 256> interruptOwners{};
-    std::array<Device*, 256> dosFunctionOwners{};
+    std::map<uint16_t, Device*> ahOwners;  // number << 8 | AH
+    std::map<uint32_t, Device*> axOwners;  // number << 16 | AX
     std::map<uint16_t, Device*> portOwners;
     int runDepth = 0;
     uint64_t calls = 0;
@@ -168,6 +193,60 @@ void Machine::setTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hund
 
 void Machine::setCountry(const Country& country) { devices_->calendar.setCountry(country); }
 
+// --- system identity, files and disks ---
+
+namespace {
+uint8_t driveNumber(char drive) {
+    const auto letter = upper(static_cast<uint8_t>(drive));
+    if (letter < 'A' || letter > 'Z') throw std::invalid_argument("a drive letter A to Z");
+    return static_cast<uint8_t>(letter - 'A');
+}
+}  // namespace
+
+void Machine::setTrueDosVersion(uint8_t major, uint8_t minor) { devices_->dos.setTrueVersion(major, minor); }
+
+void Machine::setBootDrive(char drive) { devices_->dos.setBootDrive(static_cast<uint8_t>(driveNumber(drive) + 1)); }
+
+void Machine::setProcessor(Processor processor) { devices_->identity.setProcessor(processor); }
+
+Processor Machine::processor() const { return devices_->identity.processor(); }
+
+void Machine::setDesqview(std::optional<Version> version) { devices_->identity.setDesqview(version); }
+
+void Machine::setFourDos(std::optional<Version> version) { devices_->identity.setFourDos(version); }
+
+void Machine::setWindows(const WindowsChecks& checks) { devices_->identity.setWindows(checks); }
+
+const std::vector<Registers>& Machine::windowsBroadcasts() const { return devices_->identity.broadcasts(); }
+
+void Machine::setAnsiLoaded(bool loaded) { devices_->identity.setAnsiLoaded(loaded); }
+
+void Machine::setDisk(char drive, const Disk& disk) { devices_->files.setDisk(driveNumber(drive), disk); }
+
+void Machine::removeDisk(char drive) { devices_->files.removeDisk(driveNumber(drive)); }
+
+void Machine::setDiskette(char drive, const Diskette& diskette) {
+    Drive* d = devices_->files.drive(driveNumber(drive));
+    if (d == nullptr || !d->diskette) throw std::invalid_argument("no diskette drive " + std::string(1, drive));
+    *d->diskette = diskette;
+}
+
+void Machine::setCurrentDrive(char drive) { devices_->files.setCurrentDrive(driveNumber(drive)); }
+
+void Machine::setCurrentDirectory(char drive, const std::string& path) {
+    Drive* d = devices_->files.drive(driveNumber(drive));
+    if (d == nullptr) throw std::invalid_argument("no drive " + std::string(1, drive));
+    d->currentDirectory = path;
+}
+
+void Machine::addFile(const std::string& path, uint32_t size, uint16_t date, uint16_t time, uint8_t attributes) {
+    devices_->files.addEntry(path, size, date, time, attributes);
+}
+
+void Machine::addDirectory(const std::string& path) { devices_->files.addEntry(path, 0, 0x1ECF, 0x73DD, 0x10); }
+
+const DiskCalls& Machine::diskCalls() const { return devices_->files.calls; }
+
 bool Machine::speakerSounding() const { return devices_->speaker.sounding(); }
 
 // --- run ---
@@ -196,6 +275,7 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
     }
 
     d.processes.startProgram(commandTail, d.dos.versionWord());
+    d.files.startProgram();
     d.children.setLastResult({});
 
     struct Restore {
@@ -224,6 +304,8 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
     }
     return result;
 }
+
+void Machine::setFreeMemory(uint16_t paragraphs) { devices_->processes.setFreeMemory(paragraphs); }
 
 void Machine::setProgramPath(const std::string& path) {
     devices_->processes.setProgramPath(path);  // the copy is made by run()
@@ -321,9 +403,7 @@ void Machine::setWordAt(uint16_t segment, uint16_t offset, uint16_t value) {
 
 void Machine::serviceInterrupt(uint8_t number, Registers& regs, void* buffer) {
     devices_->count();
-    Device* owner = devices_->interruptOwners[number];
-    if (number == 0x21 && devices_->dosFunctionOwners[regs.ah()] != nullptr)
-        owner = devices_->dosFunctionOwners[regs.ah()];
+    Device* owner = devices_->owner(number, regs.ax);
     if (owner == nullptr) notImplemented(number, regs);
     owner->interrupt(number, regs, buffer);
 }

@@ -86,6 +86,42 @@ struct RunResult {
     uint8_t exitCode = 0;
 };
 
+// The processor generations the processor test tells apart (i80386: an 80386 or later).
+enum class Processor { i8086, i80186, i80286, i80386 };
+
+struct Version {
+    uint8_t major, minor;
+};
+
+// What the two Windows installation checks answer and what the start-up broadcast leaves in CX.
+struct WindowsChecks {
+    bool realOrStandardMode = false;  // INT 2Fh 4680h answers AX=0
+    uint8_t enhancedModeAl = 0;       // AL after INT 2Fh 1600h (00h or 80h: no enhanced mode)
+    uint16_t startupCx = 0;           // CX after INT 2Fh 1605h (nonzero: a program refused)
+};
+
+// A DOS drive: its geometry as INT 21h 36h reports it, and its volume label (none when empty).
+struct Disk {
+    uint16_t bytesPerSector = 512;
+    uint16_t sectorsPerCluster = 1;
+    uint16_t totalClusters = 0;
+    uint16_t freeClusters = 0;
+    std::string label;
+};
+
+// The diskette in drive A: or B: as the BIOS finds it.
+struct Diskette {
+    uint8_t status = 0;        // BIOS status of a verify that fails (80h: no diskette); 0: it reads
+    int failingVerifies = -1;  // with a status, the verifies that fail before one succeeds; -1: all
+    bool writeProtected = false;
+};
+
+// What the program asked of the disks: BIOS resets, verifies and writes (INT 13h), absolute
+// reads (INT 25h), and DOS calls that needed the critical-error handler (a drive not ready).
+struct DiskCalls {
+    int resets = 0, verifies = 0, writes = 0, absoluteReads = 0, criticalErrors = 0;
+};
+
 class Machine {
 public:
     Machine();
@@ -141,6 +177,35 @@ public:
     void setTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths = 0);
     void setCountry(const Country& country);
 
+    // --- system identity, files and disks ----------------------------------------------------
+    // INT 21h 3306h (DOS 5 on) reports this true version instead of the one 30h reports.
+    void setTrueDosVersion(uint8_t major, uint8_t minor);
+    void setBootDrive(char drive);  // INT 21h 3305h (DOS 4 on); default C
+    void setProcessor(Processor processor);
+    Processor processor() const;
+    void setDesqview(std::optional<Version> version);  // absent by default
+    void setFourDos(std::optional<Version> version);   // absent by default
+    void setWindows(const WindowsChecks& checks);      // absent by default
+    // The registers of each Windows broadcast (INT 2Fh 1605h, 1606h) as the program issued it.
+    const std::vector<platform::Registers>& windowsBroadcasts() const;
+    void setAnsiLoaded(bool loaded);
+    // The equipment word (40:10h), the memory size (40:13h) and the ROM bytes at F000:FFF5h
+    // (release date) and F000:FFFEh (model) are memory: set them with setWordAt and byteAt.
+
+    // Drives: by default A: holds an empty 1.44 MB diskette, B: has none, C: is a hard disk;
+    // C: is current, and every current directory is the root. Files and directories are named
+    // by full path (C:\DOS\FORMAT.COM); their directories must exist. Dates and times are
+    // packed as DOS packs them.
+    void setDisk(char drive, const Disk& disk);
+    void removeDisk(char drive);
+    void setDiskette(char drive, const Diskette& diskette);
+    void setCurrentDrive(char drive);
+    void setCurrentDirectory(char drive, const std::string& path);  // without drive, e.g. DOS\UTIL
+    void addFile(const std::string& path, uint32_t size, uint16_t date = 0x1ECF, uint16_t time = 0x73DD,
+                 uint8_t attributes = 0x20);
+    void addDirectory(const std::string& path);
+    const DiskCalls& diskCalls() const;
+
     // --- run -------------------------------------------------------------------------------
 
     // Runs a program (its start-up routine) with the given command tail, exactly the text DOS
@@ -149,6 +214,9 @@ public:
     // (the parent's INT 22h/23h vectors; the INT 23h segment is the parent's PSP), 16h (parent),
     // 2Ch (environment copy, which holds the variables, a count word 1 and the program path).
     RunResult run(void (*program)(), const std::string& commandTail);
+    // Leaves only this many paragraphs free for DOS blocks, in the last block of the chain;
+    // the gaps between the fixed blocks are then DOS's own.
+    void setFreeMemory(uint16_t paragraphs);
     // Program path the environment copy carries (default C:\VOK.EXE).
     void setProgramPath(const std::string& path);
 

@@ -20,6 +20,41 @@ void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
     machine.serviceInterrupt(number, regs, buffer);
 }
 
+// The buffers are host memory: they are copied to and from two places in the program's own
+// block of the image, which the service then finds at DS:SI and ES:DI as DOS would.
+void interruptWithBuffers(uint8_t number, Registers& regs, void* atSi, uint16_t siSize, void* atDi,
+                          uint16_t diSize) {
+    constexpr uint16_t siPlace = 0xF000, diPlace = 0xF800, room = 0x800;
+    if (siSize > room || diSize > room) throw std::logic_error("interruptWithBuffers: buffer too large");
+    sim::Machine& machine = sim::currentMachine();
+    auto copy = [&](void* buffer, uint16_t size, uint16_t place, bool in) {
+        auto* bytes = static_cast<uint8_t*>(buffer);
+        for (uint16_t i = 0; buffer != nullptr && i < size; ++i) {
+            uint8_t& image = machine.byteAt(sim::programPspSegment, static_cast<uint16_t>(place + i));
+            if (in) {
+                image = bytes[i];
+            } else {
+                bytes[i] = image;
+            }
+        }
+    };
+    copy(atSi, siSize, siPlace, true);
+    copy(atDi, diSize, diPlace, true);
+    regs.ds = regs.es = sim::programPspSegment;
+    regs.si = atSi != nullptr ? siPlace : 0;
+    regs.di = atDi != nullptr ? diPlace : 0;
+    machine.serviceInterrupt(number, regs, nullptr);
+    copy(atSi, siSize, siPlace, false);
+    copy(atDi, diSize, diPlace, false);
+}
+
+bool shiftCountUnmasked() { return sim::currentMachine().processor() == sim::Processor::i8086; }
+
+bool nestedTaskFlagKept() {
+    sim::Processor processor = sim::currentMachine().processor();
+    return processor == sim::Processor::i80186 || processor == sim::Processor::i80386;
+}
+
 uint8_t peekByte(uint16_t segment, uint16_t offset) {
     return sim::currentMachine().programPeek(segment, offset);
 }

@@ -100,16 +100,17 @@ void Processes::layOut(bool shells) {
     if (helper_) blocks.push_back({helperPspSegment, shellParagraphs, helperPspSegment, "HELPER"});
 
     const uint16_t from = shells ? firstMcb() : programEnvSegment - 1;
+    const uint16_t gapOwner = freeParagraphs_ ? 0x0008 : 0;  // DOS's own
     uint16_t next = firstMcb();
     memory_.setWord(dosDataSegment, listOfLists - 2, next);
     for (const Block& block : blocks) {
         uint16_t mcb = static_cast<uint16_t>(block.segment - 1);
         if (next > mcb) throw std::logic_error("simulated PC: memory blocks overlap");
-        if (next < mcb && next >= from) writeMcb(next, 'M', 0, static_cast<uint16_t>(mcb - next - 1));
+        if (next < mcb && next >= from) writeMcb(next, 'M', gapOwner, static_cast<uint16_t>(mcb - next - 1));
         if (mcb >= from) writeMcb(mcb, 'M', block.owner, block.paragraphs, block.name);
         next = static_cast<uint16_t>(block.segment + block.paragraphs);
     }
-    writeMcb(next, 'Z', 0, static_cast<uint16_t>(memoryTop - next - 1));
+    writeMcb(next, 'Z', 0, freeParagraphs_.value_or(static_cast<uint16_t>(memoryTop - next - 1)));
 }
 
 // MCB name of the program: the file name of its path without the extension.
@@ -325,6 +326,7 @@ void Processes::fillProgramPsp(const std::string& tail, uint16_t version) {
 }
 
 void Processes::startProgram(const std::string& tail, uint16_t version) {
+    allocated_.clear();
     buildProgramEnvironment();
     layOut(false);
     installShellVectors();
@@ -332,12 +334,43 @@ void Processes::startProgram(const std::string& tail, uint16_t version) {
     fillProgramPsp(tail, version);
 }
 
+void Processes::interrupt(uint8_t number, platform::Registers& regs, void*) {
+    if (regs.ah() != 0x48) notImplemented(number, regs);
+    const uint16_t wanted = regs.bx;
+    uint16_t largest = 0;
+    for (uint16_t mcb = firstMcb();;) {
+        const uint8_t type = memory_.get(mcb, 0);
+        if (type != 'M' && type != 'Z') {
+            regs.ax = 7;  // the chain is broken
+            setFlag(regs, platform::carryFlag, true);
+            return;
+        }
+        const uint16_t size = memory_.word(mcb, 3);
+        if (memory_.word(mcb, 1) == 0 && size >= wanted) {
+            if (size > wanted) {
+                const auto rest = static_cast<uint16_t>(mcb + 1 + wanted);
+                writeMcb(rest, static_cast<char>(type), 0, static_cast<uint16_t>(size - wanted - 1));
+                memory_.at(mcb, 0) = 'M';
+                memory_.setWord(mcb, 3, wanted);
+            }
+            memory_.setWord(mcb, 1, programPspSegment);
+            allocated_.push_back({static_cast<uint16_t>(mcb + 1), wanted});
+            regs.ax = static_cast<uint16_t>(mcb + 1);
+            setFlag(regs, platform::carryFlag, false);
+            return;
+        }
+        if (memory_.word(mcb, 1) == 0) largest = std::max(largest, size);
+        if (type == 'Z') break;
+        mcb = static_cast<uint16_t>(mcb + size + 1);
+    }
+    regs.ax = 8;  // not enough memory
+    regs.bx = largest;
+    setFlag(regs, platform::carryFlag, true);
+}
+
 bool Processes::isProgramMemory(uint32_t address) const {
-    struct Block {
-        uint16_t segment, paragraphs;
-    };
-    const Block blocks[] = {{programEnvSegment, programEnvParagraphs_},
-                            {programPspSegment, programParagraphs}};
+    std::vector<Block> blocks = {{programEnvSegment, programEnvParagraphs_}, {programPspSegment, programParagraphs}};
+    blocks.insert(blocks.end(), allocated_.begin(), allocated_.end());
     address = Memory::wrap(address);
     for (const Block& block : blocks) {
         const uint32_t start = Memory::linear(block.segment, 0);

@@ -3,9 +3,11 @@
 // environment copy as DOS sets them up when it starts the program.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/sim/device.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/memory.h"
 
@@ -13,9 +15,13 @@ namespace sim {
 
 constexpr uint16_t listOfLists = 0x0026;  // in dosDataSegment; the first MCB's segment is in front
 
-class Processes {
+class Processes : public Device {
 public:
     explicit Processes(Memory& memory);
+
+    // INT 21h 48h: a block for the running program, first fit in the chain; the blocks go
+    // when the next program starts.
+    void interrupt(uint8_t number, platform::Registers& regs, void* buffer) override;
 
     // The blocks of the command processors (see Machine).
     void setParentEnvironment(const std::vector<uint8_t>& bytes, uint16_t blockSize);
@@ -25,6 +31,10 @@ public:
     void setShellLayout(ShellLayout layout);
     void setInt2EOwnedByPrimary(bool owned);
     void setProgramPath(const std::string& path) { programPath_ = path; }
+    void setFreeMemory(uint16_t paragraphs) {
+        freeParagraphs_ = paragraphs;
+        layOut();
+    }
 
     uint16_t parentPsp() const { return secondaryShell_ ? secondaryPspSegment : primaryPspSegment; }
     // The strings of the block at segment (its size from the MCB before it), up to the empty
@@ -36,8 +46,8 @@ public:
     // vectors and its PSP with the command tail and FCBs. version is the word at PSP 40h.
     void startProgram(const std::string& tail, uint16_t version);
 
-    // Whether the address lies in a block of the running program: its environment copy, or its
-    // PSP and the rest of its block.
+    // Whether the address lies in a block of the running program: its environment copy, its
+    // PSP and the rest of its block, or a block it allocated.
     bool isProgramMemory(uint32_t address) const;
 
     // The program's part of memory (environment copy to the end of its PSP, the vectors
@@ -76,6 +86,11 @@ private:
     ShellLayout layout_ = ShellLayout::msDos;
     bool helper_ = false, helperHooksCtrlBreak_ = false;
     std::string programPath_ = "C:\\VOK.EXE";
+    std::optional<uint16_t> freeParagraphs_;  // all there is free, in the last block
+    struct Block {
+        uint16_t segment, paragraphs;
+    };
+    std::vector<Block> allocated_;
 };
 
 }  // namespace sim
