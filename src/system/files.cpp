@@ -100,14 +100,11 @@ void allocateBuffer(uint16_t paragraphs) {
     bufferSegment = regs.ax;
 }
 
-// Feeds the date and time formatter of H, which F /E hands the file's date and time to.
-FileDateTime unpackFileDateTime(uint16_t date, uint16_t time) {
-    return {static_cast<uint16_t>(1980 + (date >> 9)),
-            static_cast<uint8_t>((date >> 5) & 0x0F),
-            static_cast<uint8_t>(date & 0x1F),
-            static_cast<uint8_t>(time >> 11),
-            static_cast<uint8_t>((time >> 5) & 0x3F),
-            static_cast<uint8_t>(2 * (time & 0x1F))};
+DateTime unpackFileDateTime(uint16_t date, uint16_t time) {
+    return {static_cast<uint16_t>(1980 + (date >> 9)), static_cast<uint8_t>((date >> 5) & 0x0F),
+            static_cast<uint8_t>(date & 0x1F),         0,
+            static_cast<uint8_t>(time >> 11),          static_cast<uint8_t>((time >> 5) & 0x3F),
+            static_cast<uint8_t>(2 * (time & 0x1F)),   0};
 }
 
 uint8_t fileCommand() {
@@ -122,15 +119,19 @@ uint8_t fileCommand() {
         if (dateForm) return emptyResult();
         return static_cast<uint8_t>(setResultNumber(0));
     }
-    if (dateForm && !context.hasLocal(localFlag::breakAllowed)) {
-        uint16_t date = systemCall(0x21, 0x5700, 0, file.handle).dx;
-        setResultNumber(date);
-        return date & 0x1F;
+    if (dateForm) {
+        const Registers& stamp = systemCall(0x21, 0x5700, 0, file.handle);
+        const uint16_t date = stamp.dx;
+        if (!context.hasLocal(localFlag::breakAllowed)) {  // /C: the packed date
+            setResultNumber(date);
+            return date & 0x1F;
+        }
+        DateTime when = unpackFileDateTime(date, stamp.cx);
+        return formatDateTime(context.waitValue < 2 ? 2 : context.waitValue, when,
+                              DateTimeEntry::afterWeekday);
     }
-    // F /E without /C hands unpackFileDateTime's fields to the date and time formatter of H;
-    // until that formatter is there, it reports the size as F does.
     uint32_t count = context.attributeValue != 0 ? file.size : file.size / 1024 + 1;
-    if (context.hasLocal(localFlag::x) && !dateForm) {
+    if (context.hasLocal(localFlag::x)) {
         clearResult();
         appendResultHex(file.size);
     } else {

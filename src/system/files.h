@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "core/context.h"
+#include "text/datetime.h"
 
 namespace vok {
 
@@ -29,12 +30,8 @@ extern uint16_t bufferSegment;
 void allocateBuffer(uint16_t paragraphs);
 
 // The fields of a DOS packed date and time, as the date and time formatter takes them; the
-// hundredths are 0.
-struct FileDateTime {
-    uint16_t year;
-    uint8_t month, day, hours, minutes, seconds;
-};
-FileDateTime unpackFileDateTime(uint16_t date, uint16_t time);
+// day of the week and the hundredths are 0.
+DateTime unpackFileDateTime(uint16_t date, uint16_t time);
 
 // F and FP: a file's size (kilobytes + 1, /A bytes, /X hexadecimal), its date (/E /C the
 // packed date), or the full path of a name with its directory level.

@@ -28,9 +28,9 @@ void expectCases(Pc& pc, const std::vector<Case>& cases) {
 
 void addFiles(Pc& pc) {
     const std::pair<const char*, uint32_t> files[] = {
-        {"C:\\ONE", 1},         {"C:\\K1023", 1023},    {"C:\\K1024", 1024}, {"C:\\BIG", 300000},
-        {"C:\\A200", 200},      {"C:\\A65541", 65541},  {"C:\\B3000", 3000}, {"C:\\B4096", 4096},
-        {"C:\\EMPTY", 0},       {"C:\\HUGE", 70000000}, {"C:\\DOS\\IN.DOS", 5000}};
+        {"C:\\ONE", 1},    {"C:\\K1023", 1023},    {"C:\\K1024", 1024},      {"C:\\BIG", 300000},
+        {"C:\\A200", 200}, {"C:\\A65541", 65541},  {"C:\\B3000", 3000},      {"C:\\B4096", 4096},
+        {"C:\\EMPTY", 0},  {"C:\\HUGE", 70000000}, {"C:\\DOS\\IN.DOS", 5000}};
     for (auto [path, size] : files)
         pc.addFile(path, size);
 }
@@ -67,10 +67,10 @@ TEST(FileSize, EmptyFilesDirectoriesAndErrors) {
                         {"F EMPTY", 0, "0"},
                         {"F EMPTY /E", 0, std::nullopt},
                         {"F C:\\DOS", 0, "0"},
-                        {"F C:\\DOS\\", 0, "0"},       // the backslash goes
+                        {"F C:\\DOS\\", 0, "0"},  // the backslash goes
                         {"F 'C:\\DOS\\UTIL\\'", 0, "0"},
-                        {"F C:\\", 0, "0"},            // after a colon it stays
-                        {"F \\", 0, "0"},              // after a blank it stays
+                        {"F C:\\", 0, "0"},  // after a colon it stays
+                        {"F \\", 0, "0"},    // after a blank it stays
                         {"F NONE", 2, std::nullopt},
                         {"F NONE\\X", 3, std::nullopt},
                         {"F *.COM", 2, std::nullopt},  // no wildcards
@@ -84,22 +84,33 @@ TEST(FileDate, PackedDateAndDayOfTheMonth) {
     Pc pc;
     pc.addFile("C:\\JUNE.TXT", 10, (15 << 9) | (6 << 5) | 15, (14 << 11) | (30 << 5) | 29);
     expectCases(pc, {{"F JUNE.TXT /E /C", 15, "7887"}, {"F JUNE.TXT /E /C /H", 15, "1ECF"}});
+    // The date form hands the file's date and time to H's formatter: the code is /W, at least
+    // 2; the day of the week has no part in it.
+    expectCases(pc, {{"F JUNE.TXT /E", 15, "15"},
+                     {"F JUNE.TXT /E /W3", 15, "15"},
+                     {"F JUNE.TXT /E /W4", 6, "6"},
+                     {"F JUNE.TXT /E /W8", 95, "1995"},
+                     {"F JUNE.TXT /E /W16", 14, "14"},
+                     {"F JUNE.TXT /E /W32", 30, "30"},
+                     {"F JUNE.TXT /E /W64", 58, "58"},
+                     {"FE JUNE.TXT /E /W14", 1, " 6-15-1995"},
+                     {"FE JUNE.TXT /E /W112", 1, "14:30:58"}});
     sim::RunResult r = pc.vok("F JUNE.TXT /C");  // /C alone is no date form
     EXPECT_EQ(r.exitCode, 1);
 }
 
 TEST(FileDate, UnpacksAsTheFormatterTakesIt) {
-    vok::FileDateTime t = vok::unpackFileDateTime((15 << 9) | (6 << 5) | 15, (14 << 11) | (30 << 5) | 29);
+    vok::DateTime t = vok::unpackFileDateTime((15 << 9) | (6 << 5) | 15, (14 << 11) | (30 << 5) | 29);
     EXPECT_EQ(t.year, 1995);
     EXPECT_EQ(t.month, 6);
     EXPECT_EQ(t.day, 15);
-    EXPECT_EQ(t.hours, 14);
-    EXPECT_EQ(t.minutes, 30);
-    EXPECT_EQ(t.seconds, 58);
-    vok::FileDateTime last = vok::unpackFileDateTime(0xFFFF, 0xFFFF);
+    EXPECT_EQ(t.hour, 14);
+    EXPECT_EQ(t.minute, 30);
+    EXPECT_EQ(t.second, 58);
+    vok::DateTime last = vok::unpackFileDateTime(0xFFFF, 0xFFFF);
     EXPECT_EQ(last.year, 2107);
     EXPECT_EQ(last.month, 15);
-    EXPECT_EQ(last.seconds, 62);
+    EXPECT_EQ(last.second, 62);
 }
 
 TEST(FullPath, CanonicalPathAndLevel) {
