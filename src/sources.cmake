@@ -20,6 +20,7 @@ set(SIM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/sim/dos.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/children.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/video.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/breaks.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/keyboard.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/clock.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/speaker.cpp

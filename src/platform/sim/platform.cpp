@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "platform/sim/breaks.h"
 #include "platform/sim/machine.h"
 
 namespace platform {
@@ -63,6 +64,12 @@ uint16_t ownSegment() {
     sim::currentMachine();  // only while a program runs
     return sim::programPspSegment;
 }
+
+BreakGuard& breakGuard() { return sim::currentMachine().breakGuard(); }
+
+uint16_t breakHandlerOffset() { return sim::guardBreakHandler; }
+
+uint16_t ctrlCHandlerOffset() { return sim::guardCtrlCHandler; }
 
 void execProgram(const char* programName, ExecParameterBlock& block, Registers& regs) {
     sim::currentMachine().exec(programName, block, regs);
