@@ -9,6 +9,8 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/shell.cpp
     ${PROJECT_SOURCE_DIR}/src/core/sound.cpp
     ${PROJECT_SOURCE_DIR}/src/core/help.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/keys.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/string_input.cpp
     ${PROJECT_SOURCE_DIR}/src/text/arithmetic.cpp)
 
 set(SIM_SOURCES

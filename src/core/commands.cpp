@@ -1,15 +1,17 @@
 #include "core/commands.h"
 
 #include "core/environment.h"
+#include "input/keys.h"
+#include "input/string_input.h"
 #include "text/arithmetic.h"
 
 namespace vok {
 
 const CommandEntry commandTable[commandCount] = {
     {'B', nullptr},             // blank screen, break flag
-    {'C', nullptr},             // get character
-    {'S', nullptr},             // get string
-    {'I', nullptr},             // key waiting
+    {'C', singleKeyInput},      // get character
+    {'S', stringInputCommand},  // get string
+    {'I', singleKeyInput},      // key waiting
     {'V', nullptr},             // video mode and border
     {'D', nullptr},             // DOS and DESQview version
     {'M', nullptr},             // memory free
@@ -21,7 +23,7 @@ const CommandEntry commandTable[commandCount] = {
     {'7', nullptr},             // coprocessor and CPU
     {'A', nullptr},             // ANSI.SYS and PC model
     {'Y', nullptr},             // current directory and drive
-    {'N', nullptr},             // answer yes or no
+    {'N', yesNoCommand},        // answer yes or no
     {'Q', nullptr},             // disk capacity
     {'L', nullptr},             // volume label
     {'W', nullptr},             // warm or cold boot
@@ -37,8 +39,15 @@ const CommandEntry commandTable[commandCount] = {
 // One line per command that writes outside its own memory and its environment block, beside
 // its entry above, e.g. {'B', videoMemory, 1} with constexpr WriteArea videoMemory[] =
 // {{0xB8000, 0xC0000}}.
-const DesignedWrites designedWrites[] = {{0, nullptr, 0}};
-const uint8_t designedWritesCount = 0;
+// The Ctrl-Break guard of the key commands (/C) points INT 1Bh and INT 23h at its handlers.
+constexpr WriteArea breakGuardVectors[] = {{0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
+
+const DesignedWrites designedWrites[] = {
+    {'C', breakGuardVectors, 2},
+    {'N', breakGuardVectors, 2},
+    {'S', breakGuardVectors, 2},
+};
+const uint8_t designedWritesCount = sizeof designedWrites / sizeof designedWrites[0];
 
 CommandHandler findHandler(uint8_t letter) {
     for (const CommandEntry& entry : commandTable) {
