@@ -21,6 +21,12 @@ uint16_t nextSlot(uint16_t pointer) {
 constexpr uint16_t ctrlBreak = 0x0000;
 constexpr uint16_t breakFlag = 0x71;
 constexpr uint8_t lastStandardScan = 0x84;
+// A program that only looks at the keyboard this often, with no key to come, waits forever.
+constexpr unsigned idleLookLimit = 10000;
+
+[[noreturn]] void keyNeverComes() {
+    throw std::runtime_error("keyboard: program waits for a key that never comes");
+}
 }  // namespace
 
 Keyboard::Keyboard(Memory& memory, Clock& clock, Breaks& breaks)
@@ -106,15 +112,20 @@ void Keyboard::flushTyped() {
 
 uint16_t Keyboard::waitForKey() {
     while (ringEmpty()) {
-        if (pending_.empty() || clock_.pollStep() <= 0) {
-            throw std::runtime_error("keyboard: program waits for a key that never comes");
-        }
+        if (pending_.empty() || clock_.pollStep() <= 0) keyNeverComes();
         clock_.poll();
     }
     return ringPop();
 }
 
 void Keyboard::interrupt(uint8_t number, Registers& regs, void*) {
+    if (regs.ah() == 0x01 || regs.ah() == 0x11) {
+        if (!ringEmpty() || !pending_.empty()) {
+            idleLooks_ = 0;
+        } else if (++idleLooks_ > idleLookLimit) {
+            keyNeverComes();
+        }
+    }
     switch (regs.ah()) {
         case 0x00:
             for (uint16_t key;;) {

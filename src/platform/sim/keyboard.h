@@ -29,6 +29,8 @@ public:
     uint16_t waitForKey();
     // Keys typed so far are gone; those still to come are not.
     void flushTyped();
+    // The program called another service: a run of looks at the keyboard is broken.
+    void otherService() { idleLooks_ = 0; }
 
 private:
     uint16_t ringPointer(uint16_t offset) const;
@@ -44,6 +46,7 @@ private:
     Clock& clock_;
     Breaks& breaks_;
     std::deque<Key> pending_;  // not yet typed
+    unsigned idleLooks_ = 0;   // looks in a row, nothing else called, at an empty ring with no key to come
 };
 
 }  // namespace sim

@@ -300,6 +300,7 @@ void Machine::setWordAt(uint16_t segment, uint16_t offset, uint16_t value) {
 
 void Machine::serviceInterrupt(uint8_t number, Registers& regs, void* buffer) {
     devices_->count();
+    if (number != 0x16) devices_->keyboard.otherService();
     Device* owner = devices_->interruptOwners[number];
     if (owner == nullptr) notImplemented(number, regs);
     owner->interrupt(number, regs, buffer);
