@@ -1,8 +1,10 @@
 // CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
 //
-//   CAPTURE NAME [-kHHHH[,HHHH...]] [-vHH...] [-fN] [-c[HH]] [-lN] [PROGRAM args...]
+//   CAPTURE NAME [-kHHHH[,HHHH...]] [-dN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [PROGRAM args...]
 //
 //   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
+//   -d  the key word HHHH typed into the BIOS buffer N timer ticks after the program started
+//       (an INT 1Ch hook for the run)
 //   -v  NAME=value in hex bytes: replaces NAME's first entry in the parent's environment, so
 //       that values no SET can make (empty, FFh) can be tried
 //   -f  fill the parent's environment with FILL=xxx... so that exactly N bytes stay free
@@ -11,13 +13,14 @@
 //
 // Writes NAME.OUT and NAME.ERR (the program's standard output and error), NAME.SCR (the
 // 4000 bytes of the text screen after the run) and NAME.RES, one line:
-//   exit=N type=N envsize=N envfree=N exec=ok|err<code>|none keysleft=N
-// where envsize and envfree describe the parent's environment before the run and keysleft
-// counts the keys the program left unread. Without PROGRAM only NAME.SCR and NAME.RES are
+//   exit=N type=N envsize=N envfree=N exec=ok|err<code>|none keysleft=N ticks=N int1b=same|moved
+// where envsize and envfree describe the parent's environment before the run, keysleft
+// counts the keys the program left unread, ticks is how long the run took in timer ticks and
+// int1b says whether the INT 1Bh vector after the run is the one before it. Without PROGRAM only NAME.SCR and NAME.RES are
 // written (exec=none), exit and type then being those of the program that ran last.
 //
-// No interrupt vector is touched: the program's PSP takes its INT 23h vector, the one that
-// names its parent command processor, from the shell.
+// No interrupt vector but INT 1Ch (with -d, during the run) is touched: the program's PSP
+// takes its INT 23h vector, the one that names its parent command processor, from the shell.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -25,6 +28,10 @@
 #include "platform/platform.h"
 
 extern "C" char __stack_top[];
+// In later_key.S.
+extern "C" char laterKeyHandler[];
+extern "C" volatile uint16_t laterTicks, laterKey;
+extern "C" uint16_t previousTimerTick[2];
 
 namespace {
 
@@ -279,7 +286,7 @@ void clearScreen(uint8_t attribute) {
 
 // --- The report ------------------------------------------------------------------------------
 
-char report[96];
+char report[128];
 uint8_t reportLength;
 
 void put(const char* text) {
@@ -329,6 +336,23 @@ void parseFcbs() {
     platform::interrupt(0x21, regs);
 }
 
+uint32_t vectorOf(uint8_t number) {
+    Registers regs;
+    regs.ax = platform::pair(0x35, number);
+    dos(regs);
+    return static_cast<uint32_t>(regs.es) << 16 | regs.bx;
+}
+
+void setVector(uint8_t number, uint16_t segment, uint16_t offset) {
+    Registers regs;
+    regs.ax = platform::pair(0x25, number);
+    regs.ds = segment;
+    regs.dx = offset;
+    dos(regs);
+}
+
+uint16_t tickCount() { return peekWord(0x40, 0x6C); }
+
 [[noreturn]] void fail(const char* message, uint16_t length) {
     writeNear(2, message, length);
     platform::terminate(1);
@@ -350,7 +374,7 @@ extern "C" void captureMain() {
     takeWord(baseName, sizeof baseName);
     if (baseName[0] == '\0') {
         static const char usage[] =
-            "usage: CAPTURE NAME [-kHHHH,...] [-vHH...] [-fN] [-c[HH]] [-lN] [PROGRAM args...]\r\n";
+            "usage: CAPTURE NAME [-kHHHH,...] [-dN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [PROGRAM args...]\r\n";
         fail(usage, sizeof usage - 1);
     }
 
@@ -363,6 +387,7 @@ extern "C" void captureMain() {
     static uint8_t rawVariable[64];
     uint8_t rawLength = 0;
     uint16_t padTo = 0;
+    uint16_t delay = 0, delayedKey = 0;
     for (;;) {
         skipBlanks();
         if (at(cursor) != '-') break;
@@ -377,6 +402,12 @@ extern "C" void captureMain() {
                 if (at(cursor) != ',') break;
                 ++cursor;
             }
+        } else if (option == 'd') {
+            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
+                delay = static_cast<uint16_t>(delay * 10 + (at(cursor) - '0'));
+            if (at(cursor) == ',') ++cursor;
+            for (int digit; (digit = hexValue(at(cursor))) >= 0; ++cursor)
+                delayedKey = static_cast<uint16_t>(delayedKey * 16 + digit);
         } else if (option == 'f') {
             fill = true;
             for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
@@ -422,6 +453,8 @@ extern "C" void captureMain() {
     uint16_t exitCode = 0;
     uint16_t exitType = 0;
     uint16_t execError = 0;
+    uint16_t ticks = 0;
+    uint32_t breakVector = vectorOf(0x1B);
     bool ran = programName[0] != '\0';
     if (ran) {
         int32_t out = createFile("OUT");
@@ -446,8 +479,19 @@ extern "C" void captureMain() {
         block.fcb1Segment = platform::ownSegment();
         block.fcb2Offset = offsetOf(fcb2);
         block.fcb2Segment = platform::ownSegment();
+        if (delay != 0) {
+            uint32_t previous = vectorOf(0x1C);
+            previousTimerTick[0] = static_cast<uint16_t>(previous);
+            previousTimerTick[1] = static_cast<uint16_t>(previous >> 16);
+            laterKey = delayedKey;
+            laterTicks = delay;
+            setVector(0x1C, platform::ownSegment(), offsetOf(laterKeyHandler));
+        }
+        uint16_t start = tickCount();
         regs = {};
         platform::execProgram(programName, block, regs);
+        ticks = static_cast<uint16_t>(tickCount() - start);
+        if (delay != 0) setVector(0x1C, previousTimerTick[1], previousTimerTick[0]);
         if (regs.carry()) {
             execError = regs.ax == 0 ? 0xFFFF : regs.ax;
         } else {
@@ -483,6 +527,8 @@ extern "C" void captureMain() {
         put(" exec=ok");
     }
     putField(" keysleft=", keysLeft);
+    putField(" ticks=", ticks);
+    put(vectorOf(0x1B) == breakVector ? " int1b=same" : " int1b=moved");
     put("\r\n");
     int32_t res = createFile("RES");
     if (res < 0) {
