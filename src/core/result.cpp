@@ -58,6 +58,12 @@ uint32_t setResultNumber(uint32_t value) {
     return value;
 }
 
+void setResultCharacter(uint8_t character) {
+    clearResult();
+    result.text[0] = character;
+    result.length = 1;
+}
+
 void appendResultHex(uint32_t value) { appendHex(value); }
 
 void setResultText(uint16_t segment, uint16_t offset, uint16_t count) {

@@ -21,6 +21,8 @@ void clearResult();  // empty, with start back at the first character
 // Replaces the result by the value in decimal ("*" from 655360 up) or, with /H, in
 // hexadecimal. Gives the value back.
 uint32_t setResultNumber(uint32_t value);
+// Replaces the result by one character.
+void setResultCharacter(uint8_t character);
 // Appends the hexadecimal digits of the value, whatever /H says.
 void appendResultHex(uint32_t value);
 // Copies count characters (at most 255, and no more than fit) from far memory to the text

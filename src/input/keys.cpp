@@ -176,9 +176,7 @@ uint8_t acceptKey(uint16_t keyWord, bool echo, KeyList allowed) {
         }
     }
     if (echo && code < firstUnechoed) writeCharacter(shown);
-    clearResult();
-    result.text[0] = code;
-    result.length = 1;
+    setResultCharacter(code);
     return code;
 refused:
     playSound();

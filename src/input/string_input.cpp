@@ -17,30 +17,20 @@ constexpr uint8_t delete_ = 0x7F;
 constexpr uint8_t noPatternLength = 255;
 
 bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-bool isUpper(uint8_t c) { return c >= 'A' && c <= 'Z'; }
-bool isLower(uint8_t c) { return c >= 'a' && c <= 'z'; }
-
-void setSingleResult(uint8_t code) {
-    clearResult();
-    result.text[0] = code;
-    result.length = 1;
-}
 
 }  // namespace
 
 uint8_t patternAccepts(uint8_t c, uint8_t p) {
     if (c == p || p == 't') return c;
     if (p == 'T') return toUpperBlank(c);
-    if (p == 'a' || p == 'A' || p == 'z' || p == 'Z') {
-        bool toUpper = p == 'A' || p == 'Z';
-        if (isUpper(c)) return c;
-        if (isLower(c)) return toUpper ? toUpperBlank(c) : c;
-        if (isDigit(c) && (p == 'z' || p == 'Z')) return c;
-        return 0;
+    const uint8_t lowerP = p | 0x20;
+    if (lowerP == 'a' || lowerP == 'z') {  // letters; z and Z digits too
+        const uint8_t upper = c & ~0x20;
+        if (upper >= 'A' && upper <= 'Z') return p == lowerP ? c : upper;
+        return lowerP == 'z' && isDigit(c) ? c : 0;
     }
     if (p == '9') return isDigit(c) ? c : 0;
-    if (p == altBlank) return c == blank ? altBlank : 0;
-    return 0;
+    return p == altBlank && c == blank ? altBlank : 0;
 }
 
 uint8_t stringInputCommand() {
@@ -78,7 +68,7 @@ uint8_t stringInputCommand() {
         if (n < maximum) {
             if (c == escape) {
                 if (escapeAnswers) {
-                    setSingleResult(escapeSurrogate);
+                    setResultCharacter(escapeSurrogate);
                     code = escapeSurrogate;
                     goto done;
                 }
@@ -95,7 +85,7 @@ uint8_t stringInputCommand() {
                 if (context.hasLocal(localFlag::e) && c == 0 && scan >= firstFunctionKey &&
                     scan <= lastFunctionKey) {
                     code = static_cast<uint8_t>(scan + extendedKeyOffset);
-                    setSingleResult(code);
+                    setResultCharacter(code);
                     goto done;
                 }
             }
@@ -105,7 +95,7 @@ uint8_t stringInputCommand() {
     result.length = n;
     code = trimResult();
     if (code == 0 && escapeAnswers) {
-        setSingleResult(returnSurrogate);
+        setResultCharacter(returnSurrogate);
         code = returnSurrogate;
     }
 done:
