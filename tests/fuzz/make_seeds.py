@@ -12,6 +12,8 @@ TAILS = [
     ' R 255 /H', ' R $FF', ' R #A', ' R 5 /Vresult', ' R 5 /V-', ' R 4 /V&low', ' R 7 /M /Vprim',
     ' R "*" 300 /W300 /R', ' R 5 /U', ' E', ' EE /X', ' E /V-', ' G', '', ' EC', ' R 1 /B',
     ' R "unterminated', ' R 5 /V' + 'N' * 60, ' R 1 /V', ' R 12345 /S36', ' "Hi" /A31', ' ECHO "x"',
+    ' C', ' C yn /X', ' CE /W', ' I', ' IE', ' N 3 /K', ' S 99', ' SE /T /X', ' S Zz9 /E /C',
+    ' C /C /W2 /K', ' N "Go?" /C /E', ' S \'tT 9\' /W5',
 ]
 ENVIRONMENTS = [
     b'COMSPEC=C:\\COMMAND.COM\0v$$=0\0\0',
