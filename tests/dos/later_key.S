@@ -1,5 +1,6 @@
 // CAPTURE's INT 1Ch hook: after laterTicks timer ticks it types laterKey into the BIOS
-// keyboard ring (once, if there is room), then goes on to the previous handler.
+// keyboard ring (once, if there is room), then goes on to the previous handler. The key word
+// 0000h is Ctrl-Break, typed as the BIOS does it: the ring emptied, INT 1Bh, then 0000h.
         .code16
         .section .text.laterKey, "ax"
         .globl  laterKeyHandler
@@ -14,7 +15,12 @@ laterKeyHandler:
         pushw   %si
         movw    $0x40, %ax
         movw    %ax, %ds
-        movw    0x1C, %bx               // the tail: where the key goes
+        cmpw    $0, %cs:laterKey
+        jne     4f
+        movw    0x1C, %ax
+        movw    %ax, 0x1A               // empty
+        int     $0x1B
+4:      movw    0x1C, %bx               // the tail: where the key goes
         leaw    2(%bx), %si
         cmpw    0x82, %si
         jb      1f
