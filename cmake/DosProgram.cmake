@@ -27,6 +27,7 @@ set(DOS_CXX_FLAGS ${DOS_CODEGEN_FLAGS} -std=c++20 -Wall -Wextra)
 set(DOS_PLATFORM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/dos/startup.S
     ${PROJECT_SOURCE_DIR}/src/platform/dos/interrupt.S
+    ${PROJECT_SOURCE_DIR}/src/platform/dos/break_guard.S
     ${PROJECT_SOURCE_DIR}/src/platform/dos/platform.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/dos/runtime.cpp)
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/platform/dos/tiny.ld)

@@ -9,6 +9,8 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/shell.cpp
     ${PROJECT_SOURCE_DIR}/src/core/sound.cpp
     ${PROJECT_SOURCE_DIR}/src/core/help.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/keys.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/string_input.cpp
     ${PROJECT_SOURCE_DIR}/src/text/arithmetic.cpp
     ${PROJECT_SOURCE_DIR}/src/text/strings.cpp
     ${PROJECT_SOURCE_DIR}/src/text/datetime.cpp
@@ -28,6 +30,7 @@ set(SIM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/sim/dos.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/children.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/video.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/breaks.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/keyboard.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/clock.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/calendar.cpp

@@ -1,6 +1,8 @@
 #include "core/commands.h"
 
 #include "core/environment.h"
+#include "input/keys.h"
+#include "input/string_input.h"
 #include "system/disks.h"
 #include "system/files.h"
 #include "system/queries.h"
@@ -12,9 +14,9 @@ namespace vok {
 
 const CommandEntry commandTable[commandCount] = {
     {'B', nullptr},             // blank screen, break flag
-    {'C', nullptr},             // get character
-    {'S', nullptr},             // get string
-    {'I', nullptr},             // key waiting
+    {'C', singleKeyInput},      // get character
+    {'S', stringInputCommand},  // get string
+    {'I', singleKeyInput},      // key waiting
     {'V', nullptr},             // video mode and border
     {'D', dosVersionCommand},   // DOS and DESQview version
     {'M', memoryCommand},       // memory free
@@ -26,7 +28,7 @@ const CommandEntry commandTable[commandCount] = {
     {'7', processorCommand},    // coprocessor and CPU
     {'A', ansiCommand},         // ANSI.SYS and PC model
     {'Y', directoryCommand},    // current directory and drive
-    {'N', nullptr},             // answer yes or no
+    {'N', yesNoCommand},        // answer yes or no
     {'Q', diskSpaceCommand},    // disk capacity
     {'L', labelCommand},        // volume label
     {'W', nullptr},             // warm or cold boot
@@ -42,8 +44,15 @@ const CommandEntry commandTable[commandCount] = {
 // One line per command that writes outside its own memory and its environment block, beside
 // its entry above, e.g. {'B', videoMemory, 1} with constexpr WriteArea videoMemory[] =
 // {{0xB8000, 0xC0000}}.
-const DesignedWrites designedWrites[] = {{0, nullptr, 0}};
-const uint8_t designedWritesCount = 0;
+// The Ctrl-Break guard of the key commands (/C) points INT 1Bh and INT 23h at its handlers.
+constexpr WriteArea breakGuardVectors[] = {{0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
+
+const DesignedWrites designedWrites[] = {
+    {'C', breakGuardVectors, 2},
+    {'N', breakGuardVectors, 2},
+    {'S', breakGuardVectors, 2},
+};
+const uint8_t designedWritesCount = sizeof designedWrites / sizeof designedWrites[0];
 
 CommandHandler findHandler(uint8_t letter) {
     for (const CommandEntry& entry : commandTable) {

@@ -67,6 +67,12 @@ uint8_t emptyResult() {
     return 0;
 }
 
+void setResultCharacter(uint8_t character) {
+    clearResult();
+    result.text[0] = character;
+    result.length = 1;
+}
+
 void appendResultHex(uint32_t value) { appendHex(value); }
 
 void setResultText(uint16_t segment, uint16_t offset, uint16_t count) {

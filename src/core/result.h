@@ -26,6 +26,8 @@ uint32_t setResultNumber(uint32_t value);
 void appendResultNumber(uint32_t value);
 // Empties the result and gives exit code 0: the outcome of a call that failed.
 uint8_t emptyResult();
+// Replaces the result by one character.
+void setResultCharacter(uint8_t character);
 // Appends the hexadecimal digits of the value, whatever /H says.
 void appendResultHex(uint32_t value);
 // Copies count characters (at most 255, and no more than fit) from far memory to the text

@@ -87,6 +87,23 @@ struct ExecParameterBlock {
 };
 void execProgram(const char* programName, ExecParameterBlock& block, Registers& regs);
 
+// The Ctrl-Break guard: two interrupt handlers in the program's own segment and the data they
+// share with the program. The INT 1Bh handler sets breakSeen and returns at once. The INT 23h
+// handler puts savedBreakVector back into INT 1Bh and jumps to savedCtrlCVector, so that DOS
+// cannot end the program on a Ctrl-C with the INT 1Bh handler still in place. The program
+// saves the vectors before it points INT 23h and INT 1Bh at the handlers.
+struct FarPointer {
+    uint16_t offset, segment;
+};
+struct BreakGuard {
+    FarPointer savedBreakVector;  // INT 1Bh
+    FarPointer savedCtrlCVector;  // INT 23h
+    volatile uint8_t breakSeen;   // 0 at start; set only by the INT 1Bh handler
+};
+BreakGuard& breakGuard();
+uint16_t breakHandlerOffset();  // for INT 1Bh
+uint16_t ctrlCHandlerOffset();  // for INT 23h
+
 // Process end: INT 21h function 4Ch with an exit code, or the plain INT 20h of DOS 1.
 [[noreturn]] void terminate(uint8_t exitCode);
 [[noreturn]] void terminatePlain();

@@ -1,9 +1,11 @@
 // CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
 //
-//   CAPTURE NAME [-kHHHH[,HHHH...]] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD] [-s] [-p]
-//           [PROGRAM args...]
+//   CAPTURE NAME [-kHHHH[,HHHH...]] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD]
+//           [-s] [-p] [PROGRAM args...]
 //
 //   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
+//   -t  the key word HHHH typed into the BIOS buffer N timer ticks after the program started
+//       (an INT 1Ch hook for the run)
 //   -v  NAME=value in hex bytes: replaces NAME's first entry in the parent's environment, so
 //       that values no SET can make (empty, FFh) can be tried
 //   -f  fill the parent's environment with FILL=xxx... so that exactly N bytes stay free
@@ -16,17 +18,18 @@
 //
 // Writes NAME.OUT and NAME.ERR (the program's standard output and error) and NAME.RES, one
 // line:
-//   exit=N type=N envsize=N envfree=N exec=ok|err<code>|none keysleft=N time=HHMM
-//   [psp=N base=N]
+//   exit=N type=N envsize=N envfree=N exec=ok|err<code>|none keysleft=N time=HHMM ticks=N
+//   int1b=same|moved [psp=N base=N]
 // where envsize and envfree describe the parent's environment before the run, keysleft
-// counts the keys the program left unread, time is DOS's time of day just before it, and
-// with -p psp is the program's PSP segment and base the kilobytes of base memory (INT 12h).
-// Without PROGRAM only NAME.RES is written (exec=none), exit and type then being those of the
-// program that ran last. The screen file is asked for only where it is checked: a diskette's
-// room goes quickly at 4000 bytes a run.
+// counts the keys the program left unread, time is DOS's time of day just before it, ticks
+// is how long the run took in timer ticks, int1b says whether the INT 1Bh vector after the run
+// is the one before it, and with -p psp is the program's PSP segment and base the kilobytes
+// of base memory (INT 12h). Without PROGRAM only NAME.RES is written (exec=none), exit and
+// type then being those of the program that ran last. The screen file is asked for only where
+// it is checked: a diskette's room goes quickly at 4000 bytes a run.
 //
-// No interrupt vector is touched: the program's PSP takes its INT 23h vector, the one that
-// names its parent command processor, from the shell.
+// No interrupt vector but INT 1Ch (with -d, during the run) is touched: the program's PSP
+// takes its INT 23h vector, the one that names its parent command processor, from the shell.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -36,6 +39,10 @@
 #include "text_line.h"
 
 extern "C" char __stack_top[];
+// In later_key.S.
+extern "C" char laterKeyHandler[];
+extern "C" volatile uint16_t laterTicks, laterKey;
+extern "C" uint16_t previousTimerTick[2];
 
 namespace {
 
@@ -354,6 +361,23 @@ void parseFcbs() {
     platform::interrupt(0x21, regs);
 }
 
+uint32_t vectorOf(uint8_t number) {
+    Registers regs;
+    regs.ax = platform::pair(0x35, number);
+    dos(regs);
+    return static_cast<uint32_t>(regs.es) << 16 | regs.bx;
+}
+
+void setVector(uint8_t number, uint16_t segment, uint16_t offset) {
+    Registers regs;
+    regs.ax = platform::pair(0x25, number);
+    regs.ds = segment;
+    regs.dx = offset;
+    dos(regs);
+}
+
+uint16_t tickCount() { return peekWord(0x40, 0x6C); }
+
 [[noreturn]] void fail(const char* message, uint16_t length) {
     writeNear(2, message, length);
     platform::terminate(1);
@@ -375,8 +399,8 @@ extern "C" void captureMain() {
     takeWord(baseName, sizeof baseName);
     if (baseName[0] == '\0') {
         static const char usage[] =
-            "usage: CAPTURE NAME [-kHHHH,...] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD] "
-            "[PROGRAM args...]\r\n";
+            "usage: CAPTURE NAME [-kHHHH,...] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] "
+            "[-dYYYYMMDD] [-s] [-p] [PROGRAM args...]\r\n";
         fail(usage, sizeof usage - 1);
     }
 
@@ -394,6 +418,7 @@ extern "C" void captureMain() {
     bool probe = false;
     bool changeDate = false;
     uint32_t wantedDate = 0;
+    uint16_t delay = 0, delayedKey = 0;
     for (;;) {
         skipBlanks();
         if (at(cursor) != '-') break;
@@ -408,6 +433,12 @@ extern "C" void captureMain() {
                 if (at(cursor) != ',') break;
                 ++cursor;
             }
+        } else if (option == 't') {
+            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
+                delay = static_cast<uint16_t>(delay * 10 + (at(cursor) - '0'));
+            if (at(cursor) == ',') ++cursor;
+            for (int digit; (digit = hexValue(at(cursor))) >= 0; ++cursor)
+                delayedKey = static_cast<uint16_t>(delayedKey * 16 + digit);
         } else if (option == 'f') {
             fill = true;
             for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
@@ -464,6 +495,8 @@ extern "C" void captureMain() {
     uint16_t exitType = 0;
     uint16_t execError = 0;
     uint16_t timeBefore = 0;
+    uint16_t ticks = 0;
+    uint32_t breakVector = vectorOf(0x1B);
     bool ran = programName[0] != '\0';
     LoadProbe loaded{};
     if (ran && probe) loaded = probeLoad(programName);
@@ -509,8 +542,19 @@ extern "C" void captureMain() {
         block.fcb1Segment = platform::ownSegment();
         block.fcb2Offset = offsetOf(fcb2);
         block.fcb2Segment = platform::ownSegment();
+        if (delay != 0) {
+            uint32_t previous = vectorOf(0x1C);
+            previousTimerTick[0] = static_cast<uint16_t>(previous);
+            previousTimerTick[1] = static_cast<uint16_t>(previous >> 16);
+            laterKey = delayedKey;
+            laterTicks = delay;
+            setVector(0x1C, platform::ownSegment(), offsetOf(laterKeyHandler));
+        }
+        uint16_t start = tickCount();
         regs = {};
         platform::execProgram(programName, block, regs);
+        ticks = static_cast<uint16_t>(tickCount() - start);
+        if (delay != 0) setVector(0x1C, previousTimerTick[1], previousTimerTick[0]);
         if (regs.carry()) {
             execError = regs.ax == 0 ? 0xFFFF : regs.ax;
         } else {
@@ -554,6 +598,8 @@ extern "C" void captureMain() {
     }
     putField(" keysleft=", keysLeft);
     putField(" time=", timeBefore);
+    putField(" ticks=", ticks);
+    put(vectorOf(0x1B) == breakVector ? " int1b=same" : " int1b=moved");
     if (probe) {
         putField(" psp=", loaded.psp);
         regs = {};

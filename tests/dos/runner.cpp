@@ -65,6 +65,7 @@ std::string show(const std::string& bytes) {
             case '\r': out += "\\r"; break;
             case '\n': out += "\\n"; break;
             case '\a': out += "\\a"; break;
+            case '\b': out += "\\b"; break;
             case '\t': out += "\\t"; break;
             case '\\': out += "\\\\"; break;
             case '"': out += "\\\""; break;
@@ -100,6 +101,7 @@ std::string unescape(const std::string& text) {
             case 'r': out += '\r'; break;
             case 'n': out += '\n'; break;
             case 'a': out += '\a'; break;
+            case 'b': out += '\b'; break;
             case 't': out += '\t'; break;
             case '\\': out += '\\'; break;
             case 'x': {
@@ -233,6 +235,7 @@ struct Scenario {
     std::vector<std::pair<std::string, std::string>> sets;
     std::optional<int> fill;
     std::vector<unsigned> keys;
+    std::optional<std::pair<int, unsigned>> laterKey;  // ticks after the start, key word
     std::string rawVariable;   // NAME=value written into the environment by CAPTURE
     std::optional<int> padTo;  // the command tail padded to this many characters
     std::optional<int> cls;    // the attribute to clear the screen with
@@ -252,6 +255,8 @@ struct Scenario {
     std::vector<std::pair<std::string, std::string>> primaryVars;  // after the secondary shell ended
     std::vector<std::string> primaryNovars;
     std::string stdoutText, stderrText;
+    std::optional<std::string> stderrRuns;            // stderr with repeated two-byte writes once
+    std::optional<std::pair<long, long>> tickRange;  // how long the run may take
     std::vector<ScreenCheck> screens;
     std::vector<AttrCheck> attrs;
     std::optional<bool> banner;
@@ -342,6 +347,21 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
                 std::string word;
                 while (std::getline(words, word, ','))
                     s.keys.push_back(static_cast<unsigned>(parseNumber(trim(word), "key", 16)));
+            } else if (key == "later") {
+                std::istringstream words(value);
+                std::string ticks, word;
+                words >> ticks >> word;
+                s.laterKey = {static_cast<int>(parseNumber(ticks, "later ticks")),
+                              static_cast<unsigned>(parseNumber(word, "later key", 16))};
+                if (s.laterKey->first < 1) fail("later: at least one tick");
+            } else if (key == "ticks") {
+                size_t dash = value.find('-');
+                if (dash == std::string::npos) fail("ticks: MIN-MAX");
+                s.tickRange = {parseNumber(trim(value.substr(0, dash)), "ticks"),
+                               parseNumber(trim(value.substr(dash + 1)), "ticks")};
+            } else if (key == "stderrruns") {
+                unescape(value);
+                s.stderrRuns = value;
             } else if (key == "rawvar") {
                 s.rawVariable = unescape(value);
                 if (s.rawVariable.find('=') == std::string::npos || s.rawVariable[0] == '=')
@@ -512,6 +532,11 @@ std::string captureLine(const Scenario& s) {
             std::snprintf(word, sizeof word, "%s%04X", i == 0 ? "" : ",", s.keys[i] & 0xFFFF);
             line += word;
         }
+    }
+    if (s.laterKey) {
+        char option[20];
+        std::snprintf(option, sizeof option, " -t%d,%04X", s.laterKey->first, s.laterKey->second & 0xFFFF);
+        line += option;
     }
     if (!s.rawVariable.empty()) {
         line += " -v";
@@ -690,6 +715,17 @@ Outcome readOutcome(const fs::path& work, const std::string& file, bool primaryL
     return outcome;
 }
 
+// Each run of the same two-byte write shown once: "2\b2\b1\b" as "2\b1\b" (the countdown).
+std::string collapsedPairs(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        std::string pair = text.substr(i, 2);
+        if (out.size() < 2 || out.compare(out.size() - 2, 2, pair) != 0) out += pair;
+    }
+    if (text.size() % 2 != 0) out += text.back();
+    return out;
+}
+
 std::string field(const Outcome& outcome, const std::string& key) {
     auto it = outcome.res.find(key);
     return it == outcome.res.end() ? "" : it->second;
@@ -811,7 +847,19 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
         expectedOut = bannerText + expectedOut;
     }
     compareText("stdout", expectedOut, outcome.out);
-    compareText("stderr", unescape(expand(s.stderrText, measured)), outcome.err);
+    if (s.stderrRuns) {
+        compareText("stderr, each run once", unescape(*s.stderrRuns), collapsedPairs(outcome.err));
+    } else {
+        compareText("stderr", unescape(expand(s.stderrText, measured)), outcome.err);
+    }
+    if (s.tickRange) {
+        long ticks = resNumber(outcome, "ticks");
+        if (ticks < s.tickRange->first || ticks > s.tickRange->second)
+            problems.push_back("the run took " + std::to_string(ticks) + " ticks, expected " +
+                               std::to_string(s.tickRange->first) + " to " + std::to_string(s.tickRange->second));
+    }
+    if (field(outcome, "int1b") != "same")
+        problems.push_back("INT 1Bh after the run is not the vector before it: int1b=" + field(outcome, "int1b"));
 
     checkVariables("", outcome.after, s.vars, s.novars, measured, problems);
     checkVariables("in the primary shell ", outcome.primary, s.primaryVars, s.primaryNovars, measured,

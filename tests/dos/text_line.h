@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 struct TextLine {
-    char text[112];
+    char text[128];
     uint8_t length;
 
     void put(const char* more) {

@@ -15,6 +15,8 @@ TAILS = [
     ' Z "hello world" 6 /X', ' Z "&PATH" /M', ' Z "&COMSPEC" 2 /W1 /A', ' ZE 2 /T', ' # "hello world" o /X /W5',
     ' #E "C:\\DOS\\F.TXT" \\ /X', " # \"abc\" 'b c'", ' H 136', ' HE "Now " 126 /S6', ' HE 14 /C',
     ' H 2 /X /W1030',
+    ' C', ' C yn /X', ' CE /W', ' I', ' IE', ' N 3 /K', ' S 99', ' SE /T /X', ' S Zz9 /E /C',
+    ' C /C /W2 /K', ' N "Go?" /C /E', ' S \'tT 9\' /W5',
 ]
 ENVIRONMENTS = [
     b'COMSPEC=C:\\COMMAND.COM\0v$$=0\0\0',

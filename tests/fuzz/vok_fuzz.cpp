@@ -38,6 +38,9 @@ constexpr DosVersion dosVersions[] = {{0, 0}, {2, 11}, {3, 30}, {4, 0}, {5, 0}, 
 constexpr size_t headerSize = 4;
 constexpr size_t tailCapacity = 127;
 constexpr uint64_t callLimit = 2'000'000;
+// Timer ticks per poll of the clock: fast enough that the longest timed wait (65535 seconds)
+// ends well within the call limit.
+constexpr double fuzzPollStep = 16;
 
 // Runs that stopped at a service the simulated PC does not have yet, or waited for a key that
 // never comes: not findings, but counted so that the gaps show.
@@ -188,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::copy(tail.begin(), tail.end(), rawTail);
     }
     machine.setCallLimit(callLimit);
+    machine.setPollStep(fuzzPollStep);
 
     const Block parentBefore = readBlock(machine, machine.parentEnvironmentSegment());
     const Block primaryBefore = readBlock(machine, machine.primaryEnvironmentSegment());

@@ -9,6 +9,12 @@ extern "C" char __stack_top[];  // from the linker script
 extern "C" __attribute__((regparm(3))) void dosInterrupt(uint8_t number, platform::Registers* regs);
 extern "C" __attribute__((regparm(3))) void dosExec(const char* name, platform::ExecParameterBlock* block,
                                                     platform::Registers* regs);
+// In break_guard.S.
+extern "C" platform::BreakGuard breakGuardState;
+extern "C" char breakGuardHandler[], ctrlCGuardHandler[];
+static_assert(offsetof(platform::BreakGuard, savedCtrlCVector) == 4 &&
+                  offsetof(platform::BreakGuard, breakSeen) == 8 && sizeof(platform::BreakGuard) <= 10,
+              "break_guard.S addresses the fields by these offsets");
 
 namespace platform {
 
@@ -136,6 +142,12 @@ uint16_t ownSegment() { return dataSegment(); }
 uint16_t ownParagraphs() {
     return static_cast<uint16_t>((static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__stack_top)) + 15u) >> 4);
 }
+
+BreakGuard& breakGuard() { return breakGuardState; }
+
+uint16_t breakHandlerOffset() { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(breakGuardHandler)); }
+
+uint16_t ctrlCHandlerOffset() { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(ctrlCGuardHandler)); }
 
 void execProgram(const char* programName, ExecParameterBlock& block, Registers& regs) {
     dosExec(programName, &block, &regs);

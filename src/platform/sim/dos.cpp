@@ -24,8 +24,31 @@ constexpr uint8_t carriageReturn = 0x0D;
 }  // namespace
 
 void Dos::interrupt(uint8_t number, Registers& regs, void* buffer) {
-    if (number == 0x20) machine_.terminate(0, true);
+    if (number == 0x20) endProgram(0, true);
     int21(regs, buffer);
+}
+
+void Dos::endProgram(uint8_t exitCode, bool plain, bool byCtrlC) {
+    for (uint8_t i = 0; i < 3; ++i) {
+        uint16_t field = static_cast<uint16_t>(0x0A + 4 * i);
+        memory_.setVector(static_cast<uint8_t>(0x22 + i), memory_.word(programPspSegment, field + 2),
+                          memory_.word(programPspSegment, field));
+    }
+    machine_.terminate(exitCode, plain, byCtrlC);
+}
+
+void Dos::checkBreak() {
+    bool ctrlBreak = breaks_.takeDosBreak();
+    if (ctrlBreak) {
+        if (!keyboard_.ringEmpty() && keyboard_.ringFront() == 0) keyboard_.ringPop();
+    } else if (!keyboard_.ringEmpty() && static_cast<uint8_t>(keyboard_.ringFront()) == 0x03) {
+        keyboard_.ringPop();
+    } else {
+        return;
+    }
+    for (char c : std::string("^C\r\n"))
+        output(static_cast<uint8_t>(c));
+    if (!breaks_.ctrlC()) endProgram(0, false, true);
 }
 
 uint8_t Dos::dataByte(const Registers& regs, const void* buffer, size_t i) const {
@@ -150,12 +173,13 @@ void Dos::int21(Registers& regs, void* buffer) {
         return;
     }
     switch (regs.ah()) {
-        case 0x00: machine_.terminate(0, true);
+        case 0x00: endProgram(0, true);
         case 0x01:
             setLow(regs.ax, readCharacter());
             if (regs.al() != 0) output(regs.al());
             break;
         case 0x02:
+            checkBreak();
             output(regs.dl());
             setLow(regs.ax, regs.dl());
             break;
@@ -178,6 +202,7 @@ void Dos::int21(Registers& regs, void* buffer) {
         case 0x08: setLow(regs.ax, readCharacter()); break;
         case 0x0A: bufferedInput(regs, buffer); break;
         case 0x09:
+            checkBreak();
             for (size_t i = 0;; ++i) {
                 if (i > 0xFFFF) throw std::logic_error("INT 21h 09h: no '$' in the string");
                 uint8_t c = dataByte(regs, buffer, i);
@@ -185,6 +210,10 @@ void Dos::int21(Registers& regs, void* buffer) {
                 output(c);
             }
             setLow(regs.ax, '$');
+            break;
+        case 0x0B:
+            checkBreak();
+            setLow(regs.ax, keyboard_.ringEmpty() ? 0x00 : 0xFF);
             break;
         case 0x0C:
             keyboard_.flushTyped();
@@ -263,6 +292,7 @@ void Dos::int21(Registers& regs, void* buffer) {
                 setFlag(regs, carryFlag, true);
                 break;
             }
+            checkBreak();
             for (size_t i = 0; i < regs.cx; ++i) {
                 *stream += static_cast<char>(dataByte(regs, buffer, i));
             }
@@ -292,7 +322,7 @@ void Dos::int21(Registers& regs, void* buffer) {
             break;
         }
         case 0x4A: resizeBlock(regs); break;
-        case 0x4C: machine_.terminate(regs.al(), false);
+        case 0x4C: endProgram(regs.al(), false);
         case 0x4D: {
             Machine::ChildResult last = children_.takeLastResult();  // DOS gives it once
             regs.ax = pair(last.terminationType, last.returnCode);

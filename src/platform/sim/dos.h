@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/sim/breaks.h"
 #include "platform/sim/children.h"
 #include "platform/sim/clock.h"
 #include "platform/sim/device.h"
@@ -19,8 +20,14 @@ class Machine;
 
 class Dos : public Device {
 public:
-    Dos(Machine& machine, Memory& memory, Clock& clock, Keyboard& keyboard, ChildPrograms& children)
-        : machine_(machine), memory_(memory), clock_(clock), keyboard_(keyboard), children_(children) {}
+    Dos(Machine& machine, Memory& memory, Clock& clock, Keyboard& keyboard, Breaks& breaks,
+        ChildPrograms& children)
+        : machine_(machine),
+          memory_(memory),
+          clock_(clock),
+          keyboard_(keyboard),
+          breaks_(breaks),
+          children_(children) {}
 
     void interrupt(uint8_t number, platform::Registers& regs, void* buffer) override;
 
@@ -55,11 +62,18 @@ private:
     uint8_t readCharacter();
     // Function 0Ah: a line into the buffer at DS:DX (maximum, count, characters, CR).
     void bufferedInput(const platform::Registers& regs, void* buffer);
+    // The Ctrl-C check of console calls: a Ctrl-C waiting or a Ctrl-Break that DOS's INT 1Bh
+    // handler noted is taken, "^C" shown and INT 23h called; the program ends unless the
+    // handler lets DOS go on.
+    void checkBreak();
+    // The end of the process: INT 22h-24h come back from the PSP, as DOS restores them.
+    [[noreturn]] void endProgram(uint8_t exitCode, bool plain, bool byCtrlC = false);
 
     Machine& machine_;
     Memory& memory_;
     Clock& clock_;
     Keyboard& keyboard_;
+    Breaks& breaks_;
     ChildPrograms& children_;
     uint8_t major_ = 6, minor_ = 22;
     std::optional<uint16_t> trueVersion_;

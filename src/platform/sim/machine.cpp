@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/sim/breaks.h"
 #include "platform/sim/calendar.h"
 #include "platform/sim/children.h"
 #include "platform/sim/clock.h"
@@ -35,6 +36,7 @@ namespace {
 struct ProgramExit {
     uint8_t exitCode;
     bool plain;
+    bool byCtrlC;
 };
 
 Machine* current = nullptr;
@@ -50,12 +52,13 @@ void checkCell(int row, int column) {
 struct Machine::Devices {
     explicit Devices(Machine& machine)
         : clock(memory),
-          keyboard(memory, clock),
+          breaks(memory),
+          keyboard(memory, clock, breaks),
           video(memory),
           speaker(clock, machine.tones),
           processes(memory),
           children(memory),
-          dos(machine, memory, clock, keyboard, children),
+          dos(machine, memory, clock, keyboard, breaks, children),
           calendar(memory, clock, dos),
           multiplex(clock),
           identity(memory, keyboard, calendar),
@@ -98,6 +101,7 @@ struct Machine::Devices {
 
     Memory memory;
     Clock clock;
+    Breaks breaks;
     Keyboard keyboard;
     Video video;
     Speaker speaker;
@@ -262,10 +266,11 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
     struct Saved {
         Processes::ProgramImage program;
         ChildResult lastChild;
+        platform::BreakGuard guard;
     } saved{};
     const bool nested = d.runDepth > 0;
     if (nested) {
-        saved = {d.processes.saveProgram(), d.children.lastResult()};
+        saved = {d.processes.saveProgram(), d.children.lastResult(), d.breaks.guard()};
     } else {
         standardOutput.clear();
         standardError.clear();
@@ -277,6 +282,7 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
     d.processes.startProgram(commandTail, d.dos.versionWord());
     d.files.startProgram();
     d.children.setLastResult({});
+    d.breaks.guard() = {};  // the program's bss
 
     struct Restore {
         Machine* previous;
@@ -289,6 +295,7 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
             if (!nested) return;
             d.processes.restoreProgram(saved.program);
             d.children.setLastResult(saved.lastChild);
+            d.breaks.guard() = saved.guard;
         }
     } restore{current, d, nested, saved};
     current = this;
@@ -300,6 +307,7 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
     } catch (const ProgramExit& exit) {
         result.terminated = true;
         result.plainTerminate = exit.plain;
+        result.byCtrlC = exit.byCtrlC;
         result.exitCode = exit.exitCode;
     }
     return result;
@@ -403,6 +411,7 @@ void Machine::setWordAt(uint16_t segment, uint16_t offset, uint16_t value) {
 
 void Machine::serviceInterrupt(uint8_t number, Registers& regs, void* buffer) {
     devices_->count();
+    if (number != 0x16) devices_->keyboard.otherService();
     Device* owner = devices_->owner(number, regs.ax);
     if (owner == nullptr) notImplemented(number, regs);
     owner->interrupt(number, regs, buffer);
@@ -437,10 +446,12 @@ void Machine::portOut(uint16_t port, uint8_t value) {
     if (owner != devices_->portOwners.end()) owner->second->portOut(port, value);
 }
 
-void Machine::terminate(uint8_t exitCode, bool plain) {
+void Machine::terminate(uint8_t exitCode, bool plain, bool byCtrlC) {
     if (devices_->runDepth == 0) throw std::logic_error("terminate: no program is running");
-    throw ProgramExit{exitCode, plain};
+    throw ProgramExit{exitCode, plain, byCtrlC};
 }
+
+platform::BreakGuard& Machine::breakGuard() { return devices_->breaks.guard(); }
 
 Machine& currentMachine() {
     if (current == nullptr) throw std::logic_error("simulated PC: no program is running");

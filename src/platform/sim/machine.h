@@ -43,7 +43,7 @@ struct Tone {
 };
 
 struct Key {
-    uint16_t code;           // BIOS key word: scan code << 8 | character
+    uint16_t code;           // BIOS key word: scan code << 8 | character; 0000h is Ctrl-Break
     double arrivalTick = 0;  // the key becomes available once the clock has reached this tick
 };
 
@@ -83,6 +83,7 @@ struct RunawayProgram : std::runtime_error {
 struct RunResult {
     bool terminated = false;      // the program ended through INT 21h 4Ch or INT 20h
     bool plainTerminate = false;  // it was INT 20h
+    bool byCtrlC = false;         // DOS ended it on Ctrl-C or Ctrl-Break (exit code 0)
     uint8_t exitCode = 0;
 };
 
@@ -296,7 +297,8 @@ public:
     void programPoke(uint16_t segment, uint16_t offset, uint8_t value);
     uint8_t portIn(uint16_t port);
     void portOut(uint16_t port, uint8_t value);
-    [[noreturn]] void terminate(uint8_t exitCode, bool plain);
+    [[noreturn]] void terminate(uint8_t exitCode, bool plain, bool byCtrlC = false);
+    platform::BreakGuard& breakGuard();  // the guard data of the running program
 
 private:
     struct Devices;

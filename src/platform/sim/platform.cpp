@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "platform/sim/breaks.h"
 #include "platform/sim/machine.h"
 
 namespace platform {
@@ -103,6 +104,12 @@ uint16_t ownParagraphs() {
     sim::currentMachine();
     return sim::programImageParagraphs;
 }
+
+BreakGuard& breakGuard() { return sim::currentMachine().breakGuard(); }
+
+uint16_t breakHandlerOffset() { return sim::guardBreakHandler; }
+
+uint16_t ctrlCHandlerOffset() { return sim::guardCtrlCHandler; }
 
 void execProgram(const char* programName, ExecParameterBlock& block, Registers& regs) {
     sim::currentMachine().exec(programName, block, regs);

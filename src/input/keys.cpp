@@ -1,0 +1,224 @@
+#include "input/keys.h"
+
+#include "core/context.h"
+#include "core/output.h"
+#include "core/parser.h"
+#include "core/result.h"
+#include "core/sound.h"
+#include "platform/platform.h"
+
+namespace vok {
+
+namespace {
+
+constexpr uint8_t ctrlC = 0x03;
+constexpr uint8_t breakVector = 0x1B;
+constexpr uint8_t ctrlCVector = 0x23;
+constexpr uint8_t lowestExtendedScan = 28;
+constexpr uint8_t highestExtendedScan = 150;
+constexpr uint8_t firstUnechoed = '{';
+constexpr uint16_t noWait = 0xFFFF;
+constexpr uint8_t countdownSeconds = 10;
+
+bool guarded() { return !context.hasLocal(localFlag::breakAllowed); }
+
+// INT 16h function base + mode; gives the registers (ZF set: no key waiting).
+platform::Registers biosKeyboard(KeyPoll mode) {
+    platform::Registers regs;
+    regs.ax = platform::pair(static_cast<uint8_t>(context.keyboardFunctionBase + uint8_t(mode)), 0);
+    platform::interrupt(0x16, regs);
+    return regs;
+}
+
+void idle() {
+    platform::Registers regs;
+    platform::interrupt(0x28, regs);
+    regs.ax = 0x1680;
+    platform::interrupt(0x2F, regs);
+}
+
+// A waiting Ctrl-C or Ctrl-Break goes to DOS, whose Ctrl-C handling normally ends the program.
+// Read mode waits here until a key is there.
+void breakCheck(KeyPoll mode) {
+    for (;;) {
+        platform::Registers regs = biosKeyboard(KeyPoll::look);
+        if (!regs.zero()) {
+            if (regs.al() == ctrlC || regs.ax == 0) {
+                newLineBios();
+                regs = {};
+                regs.ax = 0x0B00;
+                platform::interrupt(0x21, regs);
+            }
+            return;
+        }
+        if (mode == KeyPoll::look) return;
+    }
+}
+
+platform::FarPointer vector(uint8_t number) {
+    platform::Registers regs;
+    regs.ax = platform::pair(0x35, number);
+    platform::interrupt(0x21, regs);
+    return {regs.bx, regs.es};
+}
+
+void setVector(uint8_t number, platform::FarPointer handler) {
+    platform::Registers regs;
+    regs.ax = platform::pair(0x25, number);
+    regs.ds = handler.segment;
+    regs.dx = handler.offset;
+    platform::interrupt(0x21, regs);
+}
+
+// Under /C, INT 1Bh notes a Ctrl-Break in breakSeen for as long as a key is awaited. INT 23h is
+// hooked first and put back last: its handler restores INT 1Bh should DOS end the program.
+void installGuard() {
+    if (!guarded()) return;
+    platform::BreakGuard& guard = platform::breakGuard();
+    guard.savedBreakVector = vector(breakVector);
+    guard.savedCtrlCVector = vector(ctrlCVector);
+    uint16_t segment = platform::ownSegment();
+    setVector(ctrlCVector, {platform::ctrlCHandlerOffset(), segment});
+    setVector(breakVector, {platform::breakHandlerOffset(), segment});
+}
+
+void removeGuard() {
+    if (!guarded()) return;
+    platform::BreakGuard& guard = platform::breakGuard();
+    setVector(breakVector, guard.savedBreakVector);
+    setVector(ctrlCVector, guard.savedCtrlCVector);
+}
+
+// Seconds since the start of the hour; the hour in hour.
+uint16_t clockSeconds(uint8_t& hour) {
+    platform::Registers regs;
+    regs.ax = 0x2C00;
+    platform::interrupt(0x21, regs);
+    hour = regs.ch();
+    return static_cast<uint16_t>(regs.cl() * 60 + regs.dh());
+}
+
+void writeCountdown(uint8_t mark) {
+    const uint8_t text[] = {mark, backspace};
+    writeStdErr(text, sizeof text);
+}
+
+uint8_t mapCharacter(uint8_t c) {
+    if (c == carriageReturn) return returnSurrogate;
+    if (c == escape) return escapeSurrogate;
+    if (c == blank) return altBlank;
+    return c;
+}
+
+}  // namespace
+
+uint16_t pollKeyboard(KeyPoll mode) {
+    idle();
+    if (!guarded()) breakCheck(mode);
+    platform::Registers regs = biosKeyboard(mode);
+    if (mode == KeyPoll::look && regs.zero()) return 0;
+    return regs.ax;
+}
+
+uint16_t readKeyGuarded() {
+    installGuard();
+    uint16_t key = pollKeyboard(KeyPoll::read);
+    removeGuard();
+    return key;
+}
+
+uint16_t waitForKey() {
+    installGuard();
+    uint8_t hour;
+    int32_t deadline = int32_t{clockSeconds(hour)} + context.waitValue;
+    uint16_t key = 0;
+    for (;;) {
+        if (pollKeyboard(KeyPoll::look) != 0) {
+            key = pollKeyboard(KeyPoll::read);
+            break;
+        }
+        if (platform::breakGuard().breakSeen != 0) break;
+        uint8_t nowHour;
+        int32_t now = clockSeconds(nowHour);
+        if (nowHour != hour) {
+            hour = nowHour;
+            deadline -= 3600;
+            if (deadline <= 0) break;
+        }
+        if (now >= deadline) break;
+        int32_t remaining = deadline - now;
+        if (context.hasLocal(localFlag::k) && remaining <= countdownSeconds)
+            writeCountdown(static_cast<uint8_t>('0' + remaining - 1));
+    }
+    if (context.hasLocal(localFlag::k)) writeCountdown('*');
+    removeGuard();
+    return key;
+}
+
+KeyList plainArgKeys() { return {commandTail() + context.plainArg.start, context.plainArg.length}; }
+
+uint8_t acceptKey(uint16_t keyWord, bool echo, KeyList allowed) {
+    uint8_t character = static_cast<uint8_t>(keyWord);
+    uint8_t scan = static_cast<uint8_t>(keyWord >> 8);
+    uint8_t shown, code;
+    if (character == 0) {
+        if (!context.hasLocal(localFlag::x) || scan < lowestExtendedScan || scan > highestExtendedScan)
+            goto refused;
+        shown = code = static_cast<uint8_t>(scan + extendedKeyOffset);
+    } else {
+        shown = mapCharacter(character);
+        code = toUpperBlank(shown);
+    }
+    if (allowed.length != 0) {
+        uint16_t i = 0;
+        while (toUpperBlank(allowed.text[i]) != code) {
+            if (++i == allowed.length) goto refused;
+        }
+    }
+    if (echo && code < firstUnechoed) writeCharacter(shown);
+    setResultCharacter(code);
+    return code;
+refused:
+    playSound();
+    return 0;
+}
+
+uint8_t singleKeyInput() { return singleKeyInput(plainArgKeys()); }
+
+uint8_t singleKeyInput(KeyList allowed) {
+    showPrompt();
+    uint8_t code = 0;
+    bool noWaitValue = context.waitValue == noWait;
+    if (noWaitValue || context.commandLetter == 'I') {
+        bool taking = noWaitValue || context.extendedMode != 0;
+        uint16_t key = pollKeyboard(KeyPoll::look);
+        if (key != 0) {
+            if (taking) pollKeyboard(KeyPoll::read);
+            code = acceptKey(key, !taking, allowed);
+        }
+        if (context.quotedArg.length != 0) newLineBios();
+        return code;
+    }
+    uint16_t key;
+    if (context.waitValue != 0) {
+        key = waitForKey();
+    } else {
+        key = readKeyGuarded();
+    }
+    if (context.waitValue == 0 || key != 0) {
+        bool echo = context.extendedMode == 0;
+        while ((code = acceptKey(key, echo, allowed)) == 0)
+            key = readKeyGuarded();
+    }
+    newLineBios();
+    return code;
+}
+
+uint8_t yesNoCommand() {
+    static const uint8_t yesNoKeys[] = {'Y', 'N', escapeSurrogate, returnSurrogate};
+    if (context.waitValue == 0) context.waitValue = plainArgNumber();
+    context.localFlags &= ~localFlag::x;
+    return singleKeyInput({yesNoKeys, sizeof yesNoKeys});
+}
+
+}  // namespace vok

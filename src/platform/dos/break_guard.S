@@ -1,0 +1,37 @@
+// The Ctrl-Break guard's interrupt handlers and their data (platform::BreakGuard): saved
+// INT 1Bh vector at +0, saved INT 23h vector at +4, breakSeen at +8. In sections of their own,
+// so that a program that never installs the guard links neither.
+        .code16
+        .section .text.breakGuard, "ax"
+
+// INT 1Bh: note the Ctrl-Break and return; DOS never hears of it.
+        .globl  breakGuardHandler
+breakGuardHandler:
+        movb    $1, %cs:breakGuardState+8
+        iretw
+
+// INT 23h: INT 1Bh back to its saved vector, then on to the saved INT 23h handler, which
+// decides whether DOS ends the program.
+        .globl  ctrlCGuardHandler
+ctrlCGuardHandler:
+        pushw   %ax
+        pushw   %ds
+        xorw    %ax, %ax
+        movw    %ax, %ds
+        pushfw
+        cli
+        movw    %cs:breakGuardState+0, %ax
+        movw    %ax, 0x1B*4
+        movw    %cs:breakGuardState+2, %ax
+        movw    %ax, 0x1B*4+2
+        popfw
+        popw    %ds
+        popw    %ax
+        ljmpw   *%cs:breakGuardState+4
+
+        .section .bss.breakGuard, "aw", @nobits
+        .globl  breakGuardState
+breakGuardState:
+        .skip   10
+
+        .section .note.GNU-stack, "", @progbits
