@@ -44,13 +44,15 @@ const CommandEntry commandTable[commandCount] = {
 // One line per command that writes outside its own memory and its environment block, beside
 // its entry above, e.g. {'B', videoMemory, 1} with constexpr WriteArea videoMemory[] =
 // {{0xB8000, 0xC0000}}.
-// The Ctrl-Break guard of the key commands (/C) points INT 1Bh and INT 23h at its handlers.
+// The Ctrl-Break guard of the key commands (/C), and of H's wait, points INT 1Bh and INT 23h
+// at its handlers.
 constexpr WriteArea breakGuardVectors[] = {{0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
 
 const DesignedWrites designedWrites[] = {
     {'C', breakGuardVectors, 2},
     {'N', breakGuardVectors, 2},
     {'S', breakGuardVectors, 2},
+    {'H', breakGuardVectors, 2},  // its wait is the C command's
 };
 const uint8_t designedWritesCount = sizeof designedWrites / sizeof designedWrites[0];
 

@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/parser.h"
 #include "core/result.h"
+#include "input/keys.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -132,9 +133,12 @@ void waitBeforeReport() {
     const Argument keys = context.plainArg;
     context.plainArg = {};  // every key ends the wait
     if (seconds != 0) {
-        // The wait itself: singleKeyInput as the C command with the time limit `seconds`
-        // (prompt, /K countdown, echo in the number form, line break). Until the key input
-        // commands exist, H reports at once.
+        // As the C command with that time limit: the prompt, the /K countdown, the echo in the
+        // number form and the line break. The key itself is dropped.
+        const uint16_t limit = context.waitValue;
+        context.waitValue = seconds;
+        singleKeyInput();
+        context.waitValue = limit;
     }
     context.plainArg = keys;
     context.quotedArg = {};

@@ -65,8 +65,8 @@ TEST(DateTime, NumberForm) {
         {"H 14 /C", "7847", 7},
         {"HE 14 /C", "7847", 7},
         {"H /C /H", "1EA7", 7},
-        {"H 15", "0", 0},              // the day of the week comes first
-        {"H 112 /S4", "10", 10},       // /S changes the separators and order, not the field
+        {"H 15", "0", 0},         // the day of the week comes first
+        {"H 112 /S4", "10", 10},  // /S changes the separators and order, not the field
         {"H 6 /S1", "7", 7},
         {"H 8 /H", "7CB", 95},
         {"H 1", "3", 3, {}, {2003, 1, 1}},  // a Wednesday
@@ -105,7 +105,10 @@ TEST(DateTime, TextForm) {
         {"HE \"At\" 16", "At10", 1},
         {"HE \"At \" 48", "At 10:05", 1},
         {"HE \"Day\" 0", "Day 0", 0},
-        {"HE 14 /U", "\xFF" "5-07-1995", 1},
+        {"HE 14 /U",
+         "\xFF"
+         "5-07-1995",
+         1},
     });
 }
 
@@ -132,15 +135,44 @@ TEST(DateTime, RecordWithoutSeparators) {
     EXPECT_EQ(pc.variable("VOK"), " 7-05-1995 10:05:03");
 }
 
-// /W (seconds, or /X a time of day) makes the quoted text a prompt: it is no prefix then.
+// /W (seconds, or /X a time of day) makes the quoted text a prompt: it is no prefix then,
+// even when the time of day is the current minute and nothing is waited for.
 TEST(DateTime, WaitTakesThePromptFromThePrefix) {
     expectCases({
-        {"HE \"Wait\" 14 /W5", " 5-07-1995", 1},
-        {"H \"Wait\" 2 /W5", "7", 7},
         {"HE \"Wait\" 14 /X /W1005", " 5-07-1995", 1},
-        {"HE \"Wait\" 14 /X /W1030", " 5-07-1995", 1},
         {"HE \"Wait\" 14", "Wait05-07-1995", 1},
     });
+    for (const char* arguments : {"HE \"Wait\" 14 /W5", "HE \"Wait\" 14 /X /W1006"}) {
+        test::Pc pc;
+        pc.setDate(1995, 7, 5);
+        pc.setTime(10, 5, 3);
+        pc.setPollStep(4);
+        EXPECT_EQ(pc.vok(arguments).exitCode, 1) << arguments;
+        EXPECT_EQ(pc.variable("VOK"), " 7-05-1995") << arguments;
+        EXPECT_EQ(pc.standardOutput, "Wait") << arguments;
+    }
+}
+
+// The wait is the C command's: a key ends it early and is echoed in the number form only; the
+// key is dropped and the date reported; without a key the time runs out.
+TEST(DateTime, WaitEndsWithAKeyOrTheTime) {
+    for (bool textForm : {false, true}) {
+        test::Pc pc;
+        pc.setDate(1995, 7, 5);
+        pc.setPollStep(1);
+        pc.queueKeys({{0x1E61, 18}});
+        sim::RunResult r = pc.vok(textForm ? "HE \"Wait\" 14 /W5" : "H \"Wait\" 2 /W5");
+        EXPECT_EQ(r.exitCode, textForm ? 1 : 5);
+        EXPECT_EQ(pc.variable("VOK"), textForm ? " 7-05-1995" : "5");
+        EXPECT_EQ(pc.standardOutput, textForm ? "Wait" : "Waita");
+        EXPECT_GE(pc.ticks(), 18);
+        EXPECT_LT(pc.ticks(), 30) << "the key ended the wait";
+        EXPECT_EQ(pc.keysWaiting(), 0u);
+    }
+    test::Pc pc;
+    pc.setPollStep(1);
+    pc.vok("H 2 /W2");
+    EXPECT_GE(pc.ticks(), 36) << "two seconds";
 }
 
 // The date is read before the time: a run across midnight sees the old date with the new
