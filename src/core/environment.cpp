@@ -89,14 +89,16 @@ PatternMatch findPattern(uint8_t firstByte, const uint8_t* rest, uint16_t restLe
     return {false, 0, 0, 0};
 }
 
-// A zero byte followed by the name, over the list, as if a zero stood in front of the list.
+// A zero byte followed by the name, over the list, as if a zero stood in front of the list:
+// the name at the start of one of its strings, within the list. The strings are taken one by
+// one, each skipped with one string instruction, which a run pays for on every lookup.
 VariableLocation findVariable(const EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength) {
-    if (block.end == 0) return {false, 0, 0};
-    if (nameLength <= block.end && matchesAt(block.segment, 0, name, nameLength))
-        return {true, 0, nameLength};
-    PatternMatch match = findPattern(0, name, nameLength, block.segment, 0, block.end, block.end, false);
-    if (!match.found) return {false, 0, 0};
-    return {true, match.afterHit, match.afterRest};
+    for (uint16_t at = 0; at < block.end;) {
+        if (uint32_t(at) + nameLength <= block.end && matchesAt(block.segment, at, name, nameLength))
+            return {true, at, static_cast<uint16_t>(at + nameLength)};
+        at = static_cast<uint16_t>(platform::scanForByte(block.segment, at, uint16_t(block.end - at), 0) + 1);
+    }
+    return {false, 0, 0};
 }
 
 bool storeResultVariable(StoreMode mode) {
