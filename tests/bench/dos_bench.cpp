@@ -35,6 +35,12 @@ const char* const commandLines[] = {
     "VOK R 5 /V-",
     "VOK RE 10 /W3",
     "VOK E",
+    "VOK Z \"hello world\" 6",
+    "VOK # \"hello world\" o",
+    "VOK H 2",
+    "VOK D",
+    "VOK F VOK.EXE",
+    "VOK K",
 };
 
 // A program that only exits (MOV AX,4C00h; INT 21h): what loading any program costs.
