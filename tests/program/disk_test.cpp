@@ -8,22 +8,7 @@ namespace {
 
 using test::Pc;
 
-struct Case {
-    const char* arguments;
-    uint8_t exitCode;
-    std::optional<std::string> value;  // nullopt: no variable
-};
-
-void expectCases(Pc& pc, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        pc.setEnvironment({"v$$=0", "VOK=old"});
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_TRUE(r.terminated) << c.arguments;
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
-        EXPECT_EQ(pc.standardError, "") << c.arguments;
-    }
-}
+using test::expectRuns;
 
 TEST(DiskSpace, GeometryScalingAndTheStarRule) {
     Pc pc;
@@ -33,35 +18,36 @@ TEST(DiskSpace, GeometryScalingAndTheStarRule) {
     pc.setDisk('G', {256, 1, 10, 3, ""});
     pc.setDisk('H', {512, 64, 65535, 65535, ""});
     pc.setDisk('I', {65535, 65534, 65535, 65535, ""});
-    expectCases(pc, {
-                        {"K D:", 200, "2000"},
-                        {"KE D:", 20, "2000"},
-                        {"K D: /W1000", 2, "2000"},
-                        {"KE D: /W1000", 2, "2000"},  // /W cancels the E form's division
-                        {"Q D:", 255, "6000"},
-                        {"QE D:", 60, "6000"},
-                        {"K e", 200, "2000"},
-                        {"Q E:", 255, "120000"},
-                        {"K F:", 255, "192000"},
-                        {"Q F: /H", 255, "3E800"},
-                        {"Q F: /W1000", 255, "256000"},
-                        {"K G:", 0, "0"},  // three 256-byte sectors
-                        {"Q G:", 0, "2"},
-                        {"K H:", 255, "*"},
-                        {"K H: /H", 255, "1FFFE0"},
-                        {"K H: /W65535", 32, "*"},
-                        {"K I: /H", 255, "FFFFFFFF"},  // beyond 32 bits: the largest count
-                        {"K Q:", 0, std::nullopt},
-                    });
+    expectRuns(pc, {
+                       {"K D:", 200, "2000"},
+                       {"KE D:", 20, "2000"},
+                       {"K D: /W1000", 2, "2000"},
+                       {"KE D: /W1000", 2, "2000"},  // /W cancels the E form's division
+                       {"Q D:", 255, "6000"},
+                       {"QE D:", 60, "6000"},
+                       {"K e", 200, "2000"},
+                       {"Q E:", 255, "120000"},
+                       {"K F:", 255, "192000"},
+                       {"Q F: /H", 255, "3E800"},
+                       {"Q F: /W1000", 255, "256000"},
+                       {"K G:", 0, "0"},  // three 256-byte sectors
+                       {"Q G:", 0, "2"},
+                       {"K H:", 255, "*"},
+                       {"K H: /H", 255, "1FFFE0"},
+                       {"K H: /W65535", 32, "*"},
+                       {"K I: /H", 255, "FFFFFFFF"},  // beyond 32 bits: the largest count
+                       {"K Q:", 0, std::nullopt},
+                   });
 }
 
 TEST(DiskSpace, DriveSelection) {
     Pc pc;
     pc.setDisk('C', {512, 1, 100, 20, ""});
     pc.setDisk('D', {512, 1, 100, 40, ""});
-    for (const char* other : {"K", "K 5", "K *", "K @"}) expectCases(pc, {{other, 1, "10"}});
+    for (const char* other : {"K", "K 5", "K *", "K @"})
+        expectRuns(pc, {{other, 1, "10"}});
     pc.setCurrentDrive('D');
-    expectCases(pc, {{"K", 2, "20"}, {"K c:", 1, "10"}});
+    expectRuns(pc, {{"K", 2, "20"}, {"K c:", 1, "10"}});
 }
 
 TEST(Diskette, BiosAttemptsAndStatus) {
@@ -102,11 +88,11 @@ TEST(Diskette, BiosAttemptsAndStatus) {
 TEST(Diskette, DosAbsoluteReadWithAOrOnVersion20) {
     Pc pc;
     pc.setDiskette('B', {0x80, -1, false});
-    expectCases(pc, {{"K B: /A", 0, "2"}});
+    expectRuns(pc, {{"K B: /A", 0, "2"}});
     EXPECT_EQ(pc.diskCalls().absoluteReads, 1);
     EXPECT_EQ(pc.diskCalls().verifies, 0);
     pc.setTrueDosVersion(20, 30);
-    expectCases(pc, {{"K B:", 0, "2"}, {"K A:", 142, "1423"}});
+    expectRuns(pc, {{"K B:", 0, "2"}, {"K A:", 142, "1423"}});
     EXPECT_EQ(pc.diskCalls().absoluteReads, 3);
     EXPECT_EQ(pc.diskCalls().verifies, 0);
     EXPECT_EQ(pc.diskCalls().criticalErrors, 0);
@@ -117,17 +103,17 @@ TEST(Label, TrimmedLabelAndExactComparison) {
     pc.setDisk('A', {512, 1, 2847, 2847, "MY DISK"});
     pc.setDisk('D', {512, 1, 10, 10, ""});
     pc.setDisk('E', {512, 1, 10, 10, "  \x01"});
-    expectCases(pc, {
-                        {"L A:", 1, "MY DISK"},
-                        {"LE \"MY DISK\" A:", 1, "MY DISK"},
-                        {"LE \"my disk\" A:", 0, "MY DISK"},
-                        {"LE \"MY DIS\" A:", 0, "MY DISK"},
-                        {"LE \"MY DISK \" A:", 0, "MY DISK"},
-                        {"L", 1, "HARD DISK"},
-                        {"L D:", 0, std::nullopt},
-                        {"L E:", 1, std::nullopt},  // only blanks and controls: empty
-                        {"L Q:", 0, std::nullopt},
-                    });
+    expectRuns(pc, {
+                       {"L A:", 1, "MY DISK"},
+                       {"LE \"MY DISK\" A:", 1, "MY DISK"},
+                       {"LE \"my disk\" A:", 0, "MY DISK"},
+                       {"LE \"MY DIS\" A:", 0, "MY DISK"},
+                       {"LE \"MY DISK \" A:", 0, "MY DISK"},
+                       {"L", 1, "HARD DISK"},
+                       {"L D:", 0, std::nullopt},
+                       {"L E:", 1, std::nullopt},  // only blanks and controls: empty
+                       {"L Q:", 0, std::nullopt},
+                   });
 }
 
 TEST(Directory, CurrentDirectoryAndLevel) {
@@ -136,19 +122,19 @@ TEST(Directory, CurrentDirectoryAndLevel) {
     pc.addDirectory("C:\\DOS\\UTIL");
     pc.setDisk('D', {512, 1, 10, 10, ""});
     pc.setCurrentDirectory('D', "GAMES");
-    expectCases(pc, {{"Y", 0, "\\"}, {"Y D:", 1, "\\GAMES"}, {"Y Q:", 0, std::nullopt}});
+    expectRuns(pc, {{"Y", 0, "\\"}, {"Y D:", 1, "\\GAMES"}, {"Y Q:", 0, std::nullopt}});
     pc.setCurrentDirectory('C', "DOS\\UTIL");
-    expectCases(pc, {{"Y", 2, "\\DOS\\UTIL"}, {"Y @", 2, "\\DOS\\UTIL"}, {"Y c", 2, "\\DOS\\UTIL"}});
+    expectRuns(pc, {{"Y", 2, "\\DOS\\UTIL"}, {"Y @", 2, "\\DOS\\UTIL"}, {"Y c", 2, "\\DOS\\UTIL"}});
 }
 
 TEST(Directory, CurrentAndBootDrive) {
     Pc pc;
-    expectCases(pc, {{"YE", 2, "C"}, {"YE /X", 2, "C"}});
+    expectRuns(pc, {{"YE", 2, "C"}, {"YE /X", 2, "C"}});
     pc.setCurrentDrive('A');
     pc.setBootDrive('A');
-    expectCases(pc, {{"YE", 0, "A"}, {"YE /X", 0, "A"}});
+    expectRuns(pc, {{"YE", 0, "A"}, {"YE /X", 0, "A"}});
     pc.setDosVersion(3, 30);  // no boot-drive call before DOS 4
-    expectCases(pc, {{"YE /X", 0, std::nullopt}});
+    expectRuns(pc, {{"YE /X", 0, std::nullopt}});
 }
 
 }  // namespace

@@ -9,22 +9,7 @@ namespace {
 
 using test::Pc;
 
-struct Case {
-    const char* arguments;
-    uint8_t exitCode;
-    std::optional<std::string> value;  // nullopt: no variable
-};
-
-void expectCases(Pc& pc, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        pc.setEnvironment({"v$$=0", "VOK=old"});
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_TRUE(r.terminated) << c.arguments;
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
-        EXPECT_EQ(pc.standardError, "") << c.arguments;
-    }
-}
+using test::expectRuns;
 
 void addFiles(Pc& pc) {
     const std::pair<const char*, uint32_t> files[] = {
@@ -38,44 +23,44 @@ void addFiles(Pc& pc) {
 TEST(FileSize, KilobytesBytesHexadecimalAndScaling) {
     Pc pc;
     addFiles(pc);
-    expectCases(pc, {
-                        {"F ONE", 1, "1"},
-                        {"F K1023", 1, "1"},
-                        {"F K1024", 2, "2"},
-                        {"F BIG", 255, "293"},
-                        {"FE BIG", 29, "293"},
-                        {"FE BIG /W2", 146, "293"},  // /W cancels the E form's division
-                        {"F A200 /A", 200, "200"},
-                        {"F A65541 /A", 255, "65541"},
-                        {"F B3000 /W4", 0, "3"},
-                        {"F A65541 /X", 65, "10005"},
-                        {"F A65541 /X /A", 255, "10005"},
-                        {"F B4096 /H", 5, "5"},
-                        {"F HUGE /A /W2", 255, "*"},  // 35 000 000: beyond 255 in 32 bits
-                        {"F HUGE /A /W65535", 255, "*"},
-                        {"F HUGE /W300", 227, "68360"},
-                        {"F C:\\DOS\\IN.DOS", 5, "5"},
-                        {"F c:\\dos\\in.dos", 5, "5"},
-                    });
+    expectRuns(pc, {
+                       {"F ONE", 1, "1"},
+                       {"F K1023", 1, "1"},
+                       {"F K1024", 2, "2"},
+                       {"F BIG", 255, "293"},
+                       {"FE BIG", 29, "293"},
+                       {"FE BIG /W2", 146, "293"},  // /W cancels the E form's division
+                       {"F A200 /A", 200, "200"},
+                       {"F A65541 /A", 255, "65541"},
+                       {"F B3000 /W4", 0, "3"},
+                       {"F A65541 /X", 65, "10005"},
+                       {"F A65541 /X /A", 255, "10005"},
+                       {"F B4096 /H", 5, "5"},
+                       {"F HUGE /A /W2", 255, "*"},  // 35 000 000: beyond 255 in 32 bits
+                       {"F HUGE /A /W65535", 255, "*"},
+                       {"F HUGE /W300", 227, "68360"},
+                       {"F C:\\DOS\\IN.DOS", 5, "5"},
+                       {"F c:\\dos\\in.dos", 5, "5"},
+                   });
 }
 
 TEST(FileSize, EmptyFilesDirectoriesAndErrors) {
     Pc pc;
     addFiles(pc);
     pc.addDirectory("C:\\DOS\\UTIL");
-    expectCases(pc, {
-                        {"F EMPTY", 0, "0"},
-                        {"F EMPTY /E", 0, std::nullopt},
-                        {"F C:\\DOS", 0, "0"},
-                        {"F C:\\DOS\\", 0, "0"},  // the backslash goes
-                        {"F 'C:\\DOS\\UTIL\\'", 0, "0"},
-                        {"F C:\\", 0, "0"},  // after a colon it stays
-                        {"F \\", 0, "0"},    // after a blank it stays
-                        {"F NONE", 2, std::nullopt},
-                        {"F NONE\\X", 3, std::nullopt},
-                        {"F *.COM", 2, std::nullopt},  // no wildcards
-                        {"F Q:X", 15, std::nullopt},
-                    });
+    expectRuns(pc, {
+                       {"F EMPTY", 0, "0"},
+                       {"F EMPTY /E", 0, std::nullopt},
+                       {"F C:\\DOS", 0, "0"},
+                       {"F C:\\DOS\\", 0, "0"},  // the backslash goes
+                       {"F 'C:\\DOS\\UTIL\\'", 0, "0"},
+                       {"F C:\\", 0, "0"},  // after a colon it stays
+                       {"F \\", 0, "0"},    // after a blank it stays
+                       {"F NONE", 2, std::nullopt},
+                       {"F NONE\\X", 3, std::nullopt},
+                       {"F *.COM", 2, std::nullopt},  // no wildcards
+                       {"F Q:X", 15, std::nullopt},
+                   });
     pc.vok("F");
     EXPECT_EQ(pc.standardError, test::invalidCommand);
 }
@@ -83,18 +68,18 @@ TEST(FileSize, EmptyFilesDirectoriesAndErrors) {
 TEST(FileDate, PackedDateAndDayOfTheMonth) {
     Pc pc;
     pc.addFile("C:\\JUNE.TXT", 10, (15 << 9) | (6 << 5) | 15, (14 << 11) | (30 << 5) | 29);
-    expectCases(pc, {{"F JUNE.TXT /E /C", 15, "7887"}, {"F JUNE.TXT /E /C /H", 15, "1ECF"}});
+    expectRuns(pc, {{"F JUNE.TXT /E /C", 15, "7887"}, {"F JUNE.TXT /E /C /H", 15, "1ECF"}});
     // The date form hands the file's date and time to H's formatter: the code is /W, at least
     // 2; the day of the week has no part in it.
-    expectCases(pc, {{"F JUNE.TXT /E", 15, "15"},
-                     {"F JUNE.TXT /E /W3", 15, "15"},
-                     {"F JUNE.TXT /E /W4", 6, "6"},
-                     {"F JUNE.TXT /E /W8", 95, "1995"},
-                     {"F JUNE.TXT /E /W16", 14, "14"},
-                     {"F JUNE.TXT /E /W32", 30, "30"},
-                     {"F JUNE.TXT /E /W64", 58, "58"},
-                     {"FE JUNE.TXT /E /W14", 1, " 6-15-1995"},
-                     {"FE JUNE.TXT /E /W112", 1, "14:30:58"}});
+    expectRuns(pc, {{"F JUNE.TXT /E", 15, "15"},
+                    {"F JUNE.TXT /E /W3", 15, "15"},
+                    {"F JUNE.TXT /E /W4", 6, "6"},
+                    {"F JUNE.TXT /E /W8", 95, "1995"},
+                    {"F JUNE.TXT /E /W16", 14, "14"},
+                    {"F JUNE.TXT /E /W32", 30, "30"},
+                    {"F JUNE.TXT /E /W64", 58, "58"},
+                    {"FE JUNE.TXT /E /W14", 1, " 6-15-1995"},
+                    {"FE JUNE.TXT /E /W112", 1, "14:30:58"}});
     sim::RunResult r = pc.vok("F JUNE.TXT /C");  // /C alone is no date form
     EXPECT_EQ(r.exitCode, 1);
 }
@@ -118,21 +103,21 @@ TEST(FullPath, CanonicalPathAndLevel) {
     pc.addDirectory("C:\\DOS\\UTIL");
     pc.setCurrentDirectory('C', "DOS\\UTIL");
     pc.setCurrentDirectory('A', "GAMES");
-    expectCases(pc, {
-                        {"FP", 2, "C:\\DOS\\UTIL"},
-                        {"FP C:", 2, "C:\\DOS\\UTIL"},
-                        {"FP .", 2, "C:\\DOS\\UTIL"},
-                        {"FP ..", 1, "C:\\DOS"},
-                        {"FP C:\\", 0, "C:\\"},
-                        {"FP C:\\DOS\\", 1, "C:\\DOS"},
-                        {"FP C:\\DOS", 0, "C:\\DOS"},  // taken as a file in the root
-                        {"FP X.TXT", 2, "C:\\DOS\\UTIL\\X.TXT"},
-                        {"FP c:\\dos\\format.com", 1, "C:\\DOS\\FORMAT.COM"},
-                        {"FP A:", 1, "A:\\GAMES"},
-                        {"FP \\\\SERVER\\SHARE\\DIR\\FILE", 4, "\\\\SERVER\\SHARE\\DIR\\FILE"},
-                        {"FP Q:\\X", 0, std::nullopt},  // no such drive
-                        {"FP \\..", 0, std::nullopt},
-                    });
+    expectRuns(pc, {
+                       {"FP", 2, "C:\\DOS\\UTIL"},
+                       {"FP C:", 2, "C:\\DOS\\UTIL"},
+                       {"FP .", 2, "C:\\DOS\\UTIL"},
+                       {"FP ..", 1, "C:\\DOS"},
+                       {"FP C:\\", 0, "C:\\"},
+                       {"FP C:\\DOS\\", 1, "C:\\DOS"},
+                       {"FP C:\\DOS", 0, "C:\\DOS"},  // taken as a file in the root
+                       {"FP X.TXT", 2, "C:\\DOS\\UTIL\\X.TXT"},
+                       {"FP c:\\dos\\format.com", 1, "C:\\DOS\\FORMAT.COM"},
+                       {"FP A:", 1, "A:\\GAMES"},
+                       {"FP \\\\SERVER\\SHARE\\DIR\\FILE", 4, "\\\\SERVER\\SHARE\\DIR\\FILE"},
+                       {"FP Q:\\X", 0, std::nullopt},  // no such drive
+                       {"FP \\..", 0, std::nullopt},
+                   });
 }
 
 TEST(AllocateBuffer, NoBlockEndsTheRunWithItsSound) {

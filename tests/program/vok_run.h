@@ -1,7 +1,11 @@
 // Runs VOK on a simulated PC, as a batch file would with "VOK <arguments>".
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/run.h"
 #include "platform/sim/machine.h"
@@ -17,5 +21,24 @@ struct Pc : sim::Machine {
     Pc() { setEnvironment({"COMSPEC=C:\\COMMAND.COM", "v$$=0"}); }
     sim::RunResult vok(const std::string& arguments) { return run(vokMain, " " + arguments); }
 };
+
+// One run and what it must give: the exit code and the value of VOK (nullopt: absent).
+struct RunCase {
+    const char* arguments;
+    uint8_t exitCode;
+    std::optional<std::string> value;
+};
+
+// Each case from VOK=old, with nothing on standard error.
+inline void expectRuns(Pc& pc, const std::vector<RunCase>& cases) {
+    for (const RunCase& c : cases) {
+        pc.setEnvironment({"v$$=0", "VOK=old"});
+        sim::RunResult r = pc.vok(c.arguments);
+        EXPECT_TRUE(r.terminated) << c.arguments;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
+        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
+        EXPECT_EQ(pc.standardError, "") << c.arguments;
+    }
+}
 
 }  // namespace test
