@@ -36,11 +36,11 @@ uint8_t attributeArgument() {
 
 }  // namespace
 
-void blankRows(uint8_t top, uint8_t attribute) {
+void blankWindow(uint16_t topLeft, uint8_t attribute) {
     platform::Registers regs;
     regs.ax = 0x0600;
     regs.bx = platform::pair(attribute, 0);
-    regs.cx = platform::pair(top, 0);
+    regs.cx = topLeft;
     regs.dx = platform::pair(static_cast<uint8_t>(normalRows - 1 + context.extraRows), 79);
     platform::interrupt(video, regs);
 }
@@ -61,7 +61,7 @@ uint8_t blankScreen() {
     }
     context.attributeValue = attribute;
     systemCall(video, 0x0200);
-    blankRows(0, attribute);
+    blankWindow(0, attribute);
     uint8_t number = context.hasLocal(localFlag::x) ? static_cast<uint8_t>(normalRows + context.extraRows) : old;
     if (context.extendedMode) appendResultHex(number);
     else setResultNumber(number);

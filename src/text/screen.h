@@ -9,8 +9,9 @@ uint8_t blankScreenCommand();
 // B and BE: the font of /W, the rows of 40:84h into extraRows, the screen cleared in the new
 // attribute (kept in attributeValue); the old attribute, or the rows under /X.
 uint8_t blankScreen();
-// Blanks rows from the given one to the last (24 + extraRows) in the attribute.
-void blankRows(uint8_t top, uint8_t attribute);
+// Blanks the window from the top left cell (row << 8 | column) to column 79 of the last row
+// (24 + extraRows) in the attribute.
+void blankWindow(uint16_t topLeft, uint8_t attribute);
 // V and VE: the video mode or the border colour, set from the argument's first two characters.
 uint8_t videoCommand();
 
