@@ -142,23 +142,19 @@ void showScreen(const uint8_t* packed) {
 
 constexpr char promptA[] = "Press Esc to exit, P to Pause - CR, or space bar for --More-- ";
 constexpr char promptB[] = "Press PgUp to repeat the first screen - Esc, CR, or space bar to exit: ";
-// The accepted keys (space bar, Enter, Esc, PgUp) and the prompt's switches.
-constexpr char promptSwitches[] = "\xFF}~\xAD/A31/W15/NXV-=/B/C/K";
+// The prompt's end, the accepted keys (space bar, Enter, Esc, PgUp) and the prompt's switches.
+constexpr char promptSwitches[] = "\" \xFF}~\xAD/A31/W15/NXV-=/B/C/K";
 constexpr uint8_t pageUp = 0xAD;
 
 // " C "prompt" keys/switches" and CR into the command tail, with its length byte.
 void writePromptLine(const char* prompt) {
     uint8_t* tail = commandTail();
-    uint8_t length = 0;
-    auto put = [&](const char* text) {
-        while (*text != '\0') tail[length++] = static_cast<uint8_t>(*text++);
-    };
-    put(" C \"");
-    put(prompt);
-    put("\" ");
-    put(promptSwitches);
-    tail[length] = carriageReturn;
-    tail[-1] = length;
+    uint8_t* end = tail;
+    const char* const parts[] = {" C \"", prompt, promptSwitches};
+    for (const char* part : parts)
+        while (*part != '\0') *end++ = static_cast<uint8_t>(*part++);
+    *end = carriageReturn;
+    tail[-1] = static_cast<uint8_t>(end - tail);
 }
 
 // The C command on the prompt line in the command tail, its switches for the prompt only;
@@ -168,6 +164,7 @@ void writePromptLine(const char* prompt) {
 uint8_t helpPrompt() {
     uint8_t attribute = context.attributeValue;
     uint16_t wait = context.waitValue;
+    context.commandLetter = 'C';  // the prompt line's command, which its parse and the C handler see
     parseCommandTail(2);
     uint8_t key = singleKeyInput();
     context.attributeValue = attribute;
