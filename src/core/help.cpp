@@ -120,9 +120,21 @@ constexpr auto screen1 = pack<packedSize(screen1Text)>(screen1Text);
 constexpr auto screen2 = pack<packedSize(screen2Text)>(screen2Text);
 constexpr auto screen3 = pack<packedSize(screen3Text)>(screen3Text);
 
+// The longest line with its CR LF and the "$" of DOS print string.
+constexpr size_t lineBufferSize = 84;
+constexpr bool linesFit(const char* text) {
+    size_t length = 0;
+    for (; *text != '\0'; ++text) {
+        length = *text == '\n' ? 0 : length + 1;
+        if (length + 3 > lineBufferSize) return false;
+    }
+    return true;
+}
+static_assert(linesFit(screen1Text) && linesFit(screen2Text) && linesFit(screen3Text));
+
 // Unpacks a screen and writes it with DOS print string, one line at a time.
 void showScreen(const uint8_t* packed) {
-    char line[88];
+    char line[lineBufferSize];
     uint8_t length = 0;
     for (uint8_t c; (c = *packed++) != 0;) {
         if (c >= blankRun) {
