@@ -8,16 +8,17 @@
 #include "system/queries.h"
 #include "text/arithmetic.h"
 #include "text/datetime.h"
+#include "text/screen.h"
 #include "text/strings.h"
 
 namespace vok {
 
 const CommandEntry commandTable[commandCount] = {
-    {'B', nullptr},             // blank screen, break flag
+    {'B', blankScreenCommand},  // blank screen, break flag
     {'C', singleKeyInput},      // get character
     {'S', stringInputCommand},  // get string
     {'I', singleKeyInput},      // key waiting
-    {'V', nullptr},             // video mode and border
+    {'V', videoCommand},        // video mode and border
     {'D', dosVersionCommand},   // DOS and DESQview version
     {'M', memoryCommand},       // memory free
     {'E', environmentCommand},  // environment left
@@ -48,7 +49,11 @@ const CommandEntry commandTable[commandCount] = {
 // at its handlers.
 constexpr WriteArea breakGuardVectors[] = {{0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
 
+// B clears the text screen (the help pager too, through B's handler).
+constexpr WriteArea videoMemory[] = {{0xB8000, 0xC0000}};
+
 const DesignedWrites designedWrites[] = {
+    {'B', videoMemory, 1},
     {'C', breakGuardVectors, 2},
     {'N', breakGuardVectors, 2},
     {'S', breakGuardVectors, 2},

@@ -180,6 +180,13 @@ uint8_t toUpperBlank(uint8_t c) {
     return c;
 }
 
+ParsedNumber parseHexNumber(uint16_t at) {
+    uint16_t value = 0;
+    for (int digit; (digit = hexDigitValue(tailAt(at))) >= 0; ++at)
+        value = static_cast<uint16_t>(value * 16 + digit);
+    return {value, at};
+}
+
 ParsedNumber parseNumber(uint16_t at) {
     uint8_t c = tailAt(at);
     uint16_t value = 0;
@@ -187,12 +194,7 @@ ParsedNumber parseNumber(uint16_t at) {
         uint8_t code = tailAt(at + 1);
         return {code, static_cast<uint16_t>(code == carriageReturn ? at + 1 : at + 2)};
     }
-    if (c == '$') {
-        ++at;
-        for (int digit; (digit = hexDigitValue(tailAt(at))) >= 0; ++at)
-            value = static_cast<uint16_t>(value * 16 + digit);
-        return {value, at};
-    }
+    if (c == '$') return parseHexNumber(at + 1);
     for (; isDecimalDigit(tailAt(at)); ++at)
         value = static_cast<uint16_t>(value * 10 + (tailAt(at) - '0'));
     return {value, at};

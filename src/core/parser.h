@@ -21,6 +21,8 @@ struct ParsedNumber {
     uint16_t next;  // the position after the number
 };
 ParsedNumber parseNumber(uint16_t position);
+// Hexadecimal digits without the "$"; 0 when none stands there.
+ParsedNumber parseHexNumber(uint16_t position);
 
 // Fills the context from the command tail, starting at the given position.
 void parseCommandTail(uint16_t start);

@@ -27,9 +27,11 @@ using namespace dos_session;
 
 namespace {
 
-// The command lines measured, each in a series of its own; a new command adds a line.
+// The command lines measured, each in a series of its own; a new command adds a line. VOK
+// alone shows the help, which waits for keys.
 const char* const commandLines[] = {
-    "VOK",
+    "VOK BR",
+    "VOK V",
     "VOK EC \"hi\"",
     "VOK R 5",
     "VOK R 5 /V-",

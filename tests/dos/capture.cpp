@@ -42,6 +42,8 @@ extern "C" char __stack_top[];
 // In later_key.S.
 extern "C" char laterKeyHandler[];
 extern "C" volatile uint16_t laterTicks, laterKey;
+constexpr uint8_t laterKeys = 8;  // the keys after the first
+extern "C" volatile uint16_t laterTickList[laterKeys + 1], laterKeyList[laterKeys + 1];
 extern "C" uint16_t previousTimerTick[2];
 
 namespace {
@@ -434,11 +436,27 @@ extern "C" void captureMain() {
                 ++cursor;
             }
         } else if (option == 't') {
-            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
-                delay = static_cast<uint16_t>(delay * 10 + (at(cursor) - '0'));
-            if (at(cursor) == ',') ++cursor;
-            for (int digit; (digit = hexValue(at(cursor))) >= 0; ++cursor)
-                delayedKey = static_cast<uint16_t>(delayedKey * 16 + digit);
+            // -tN,KKKK[,N,KKKK...]: each key N ticks after the start, in order.
+            uint16_t previous = 0;
+            for (uint8_t n = 0;; ++n) {
+                uint16_t when = 0, key = 0;
+                for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
+                    when = static_cast<uint16_t>(when * 10 + (at(cursor) - '0'));
+                if (at(cursor) == ',') ++cursor;
+                for (int digit; (digit = hexValue(at(cursor))) >= 0; ++cursor)
+                    key = static_cast<uint16_t>(key * 16 + digit);
+                uint16_t wait = when > previous ? static_cast<uint16_t>(when - previous) : 1;
+                previous = when;
+                if (n == 0) {
+                    delay = wait;
+                    delayedKey = key;
+                } else if (n <= laterKeys) {
+                    laterTickList[n - 1] = wait;
+                    laterKeyList[n - 1] = key;
+                }
+                if (at(cursor) != ',') break;
+                ++cursor;
+            }
         } else if (option == 'f') {
             fill = true;
             for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)

@@ -1,5 +1,6 @@
 // CAPTURE's INT 1Ch hook: after laterTicks timer ticks it types laterKey into the BIOS
-// keyboard ring (once, if there is room), then goes on to the previous handler. The key word
+// keyboard ring (once, if there is room), takes the next delay and key from laterTickList and
+// laterKeyList (a delay of 0 ends them), then goes on to the previous handler. The key word
 // 0000h is Ctrl-Break, typed as the BIOS does it: the ring emptied, INT 1Bh, then 0000h.
         .code16
         .section .text.laterKey, "ax"
@@ -30,18 +31,31 @@ laterKeyHandler:
         movw    %cs:laterKey, %ax
         movw    %ax, (%bx)
         movw    %si, 0x1C
-3:      popw    %si
+3:      movw    %cs:laterNext, %bx
+        movw    %cs:laterTickList(%bx), %ax
+        movw    %ax, %cs:laterTicks
+        movw    %cs:laterKeyList(%bx), %ax
+        movw    %ax, %cs:laterKey
+        addw    $2, %bx
+        movw    %bx, %cs:laterNext
+        popw    %si
         popw    %bx
         popw    %ax
         popw    %ds
 2:      ljmpw   *%cs:previousTimerTick
 
         .section .bss.laterKey, "aw", @nobits
-        .globl  laterTicks, laterKey, previousTimerTick
+        .globl  laterTicks, laterKey, laterTickList, laterKeyList, previousTimerTick
 laterTicks:
         .skip   2
 laterKey:
         .skip   2
+laterNext:
+        .skip   2
+laterTickList:                          // laterKeys entries and a 0 after them
+        .skip   2 * 9
+laterKeyList:
+        .skip   2 * 9
 previousTimerTick:
         .skip   4
 

@@ -235,7 +235,7 @@ struct Scenario {
     std::vector<std::pair<std::string, std::string>> sets;
     std::optional<int> fill;
     std::vector<unsigned> keys;
-    std::optional<std::pair<int, unsigned>> laterKey;  // ticks after the start, key word
+    std::vector<std::pair<int, unsigned>> laterKeys;  // ticks after the start, key word
     std::string rawVariable;   // NAME=value written into the environment by CAPTURE
     std::optional<int> padTo;  // the command tail padded to this many characters
     std::optional<int> cls;    // the attribute to clear the screen with
@@ -351,9 +351,12 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
                 std::istringstream words(value);
                 std::string ticks, word;
                 words >> ticks >> word;
-                s.laterKey = {static_cast<int>(parseNumber(ticks, "later ticks")),
-                              static_cast<unsigned>(parseNumber(word, "later key", 16))};
-                if (s.laterKey->first < 1) fail("later: at least one tick");
+                s.laterKeys.push_back({static_cast<int>(parseNumber(ticks, "later ticks")),
+                                       static_cast<unsigned>(parseNumber(word, "later key", 16))});
+                if (s.laterKeys.back().first < 1) fail("later: at least one tick");
+                if (s.laterKeys.size() > 1 && s.laterKeys.back().first <= s.laterKeys[s.laterKeys.size() - 2].first)
+                    fail("later: keys in the order of their ticks");
+                if (s.laterKeys.size() > 9) fail("later: at most 9 keys");
             } else if (key == "ticks") {
                 size_t dash = value.find('-');
                 if (dash == std::string::npos) fail("ticks: MIN-MAX");
@@ -533,9 +536,10 @@ std::string captureLine(const Scenario& s) {
             line += word;
         }
     }
-    if (s.laterKey) {
+    for (size_t i = 0; i < s.laterKeys.size(); ++i) {
         char option[20];
-        std::snprintf(option, sizeof option, " -t%d,%04X", s.laterKey->first, s.laterKey->second & 0xFFFF);
+        std::snprintf(option, sizeof option, "%s%d,%04X", i == 0 ? " -t" : ",", s.laterKeys[i].first,
+                      s.laterKeys[i].second & 0xFFFF);
         line += option;
     }
     if (!s.rawVariable.empty()) {

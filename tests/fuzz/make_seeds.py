@@ -17,6 +17,7 @@ TAILS = [
     ' H 2 /X /W1030',
     ' C', ' C yn /X', ' CE /W', ' I', ' IE', ' N 3 /K', ' S 99', ' SE /T /X', ' S Zz9 /E /C',
     ' C /C /W2 /K', ' N "Go?" /C /E', ' S \'tT 9\' /W5',
+    ' B 31', ' BE 1F /X /W43', ' B /A /W25', ' BR 1', ' BR', ' V 3x', ' VE 4', ' J /A', ' EC /W43',
 ]
 ENVIRONMENTS = [
     b'COMSPEC=C:\\COMMAND.COM\0v$$=0\0\0',

@@ -26,12 +26,9 @@ TEST(Echo, QuotedWordAloneOrWithEC) {
     EXPECT_EQ(pc.standardOutput, "Hello");
 }
 
-TEST(Echo, WithoutQuotedTextSoundsOrEndsQuietly) {
+// Below /S2 the help pager shows instead (help_test.cpp).
+TEST(Echo, WithoutQuotedTextAtS2Sounds) {
     Pc pc;
-    sim::RunResult r = pc.vok("EC");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(pc.standardOutput, "");
-    EXPECT_TRUE(pc.tones.empty());
     pc.vok("EC /S2");
     ASSERT_EQ(pc.tones.size(), 1u);
     EXPECT_EQ(pc.tones[0].divisor, 1352);
@@ -97,19 +94,6 @@ TEST(Sound, ToneLastsFiveToSixTicksFromAnyStart) {
         double length = pc.tones[0].endTick - pc.tones[0].startTick;
         EXPECT_GT(length, 5.0) << start;
         EXPECT_LE(length, 6.0 + step) << start;
-    }
-}
-
-TEST(Dispatch, LettersWithoutACommandEndQuietly) {
-    for (const char* arguments : {"", "G", "ECHO \"x\""}) {
-        Pc pc;
-        pc.setEnvironment({"v$$=0", "VOK=old"});
-        sim::RunResult r = pc.vok(arguments);
-        EXPECT_TRUE(r.terminated) << arguments;
-        EXPECT_EQ(r.exitCode, 0) << arguments;
-        EXPECT_EQ(pc.standardOutput, "") << arguments;
-        EXPECT_EQ(pc.standardError, "") << arguments;
-        EXPECT_EQ(pc.variable("VOK"), "old") << arguments;
     }
 }
 

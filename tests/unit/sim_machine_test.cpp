@@ -603,7 +603,7 @@ void callUnimplemented() { call(unimplemented.number, unimplemented.ax, unimplem
 TEST(Terminate, UnimplementedCallsThrow) {
     const Unimplemented cases[] = {
         {0x21, 0x5B00, 0, "INT 21h AX=5B00h"},      {0x21, 0x3801, 0, "INT 21h AX=3801h"},
-        {0x13, 0x0201, 0, "INT 13h AX=0201h"},      {0x10, 0x0003, 0, "INT 10h AX=0003h"},
+        {0x13, 0x0201, 0, "INT 13h AX=0201h"},      {0x10, 0x1003, 0, "INT 10h AX=1003h"},
         {0x10, 0x0E41, 0x0100, "INT 10h AX=0E41h"},  // page 1
         {0x2F, 0x4300, 0, "INT 2Fh AX=4300h"}};
     for (const Unimplemented& c : cases) {

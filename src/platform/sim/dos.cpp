@@ -253,6 +253,14 @@ void Dos::int21(Registers& regs, void* buffer) {
             regs.cx = 0;
             break;
         case 0x33:
+            if (regs.al() == 0x00) {
+                setLow(regs.dx, breakChecking_);
+                break;
+            }
+            if (regs.al() == 0x01) {
+                breakChecking_ = regs.dl() & 1;
+                break;
+            }
             if (regs.al() != 0x05 && regs.al() != 0x06) notImplemented(0x21, regs);
             if (major_ < (regs.al() == 0x05 ? 4 : 5)) {
                 setLow(regs.ax, 0xFF);  // DOS before 4 knows no subfunction 05h, before 5 no 06h

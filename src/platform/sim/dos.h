@@ -46,6 +46,9 @@ public:
     // What function 3306h gives instead (DOS 5 on), and 3305h's boot drive (1 = A:).
     void setTrueVersion(uint8_t major, uint8_t minor) { trueVersion_ = platform::pair(minor, major); }
     void setBootDrive(uint8_t drive) { bootDrive_ = drive; }
+    // Ctrl-Break checking (BREAK ON/OFF, INT 21h 3300h and 3301h); off at start.
+    bool breakChecking() const { return breakChecking_ != 0; }
+    void setBreakChecking(bool on) { breakChecking_ = on ? 1 : 0; }
     // Hears each character DOS writes to the console (standard output).
     void onConsoleOutput(std::function<void(uint8_t)> listener) { consoleListener_ = std::move(listener); }
 
@@ -78,6 +81,7 @@ private:
     uint8_t major_ = 6, minor_ = 22;
     std::optional<uint16_t> trueVersion_;
     uint8_t bootDrive_ = 3;
+    uint8_t breakChecking_ = 0;
     std::function<void(uint8_t)> consoleListener_;
     std::optional<uint8_t> pendingScanCode_;  // the second byte of an extended key
     std::optional<std::string> standardInput_;

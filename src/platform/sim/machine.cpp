@@ -223,6 +223,10 @@ void Machine::setWindows(const WindowsChecks& checks) { devices_->identity.setWi
 
 const std::vector<Registers>& Machine::windowsBroadcasts() const { return devices_->identity.broadcasts(); }
 
+void Machine::setBreakChecking(bool on) { devices_->dos.setBreakChecking(on); }
+
+bool Machine::breakChecking() const { return devices_->dos.breakChecking(); }
+
 void Machine::setAnsiLoaded(bool loaded) { devices_->identity.setAnsiLoaded(loaded); }
 
 void Machine::setDisk(char drive, const Disk& disk) { devices_->files.setDisk(driveNumber(drive), disk); }
@@ -366,6 +370,12 @@ void Machine::setCursor(int row, int column) {
     }
     devices_->video.setCursor(row, column);
 }
+
+void Machine::setBorder(uint8_t colour) { devices_->video.setBorder(colour); }
+
+uint8_t Machine::border() const { return devices_->video.border(); }
+
+int Machine::screenRowCount() const { return devices_->memory.get(biosData, bda::rows) + 1; }
 
 int Machine::cursorRow() const { return devices_->video.cursorRow(); }
 

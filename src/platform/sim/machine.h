@@ -182,6 +182,8 @@ public:
     // INT 21h 3306h (DOS 5 on) reports this true version instead of the one 30h reports.
     void setTrueDosVersion(uint8_t major, uint8_t minor);
     void setBootDrive(char drive);  // INT 21h 3305h (DOS 4 on); default C
+    void setBreakChecking(bool on);  // INT 21h 3300h, 3301h; off by default
+    bool breakChecking() const;
     void setProcessor(Processor processor);
     Processor processor() const;
     void setDesqview(std::optional<Version> version);  // absent by default
@@ -260,6 +262,9 @@ public:
     uint8_t screenCharacter(int row, int column) const;
     void setScreenCell(int row, int column, uint8_t character, uint8_t attribute);
     void setCursor(int row, int column);
+    void setBorder(uint8_t colour);  // INT 10h 1008h; 0 by default
+    uint8_t border() const;
+    int screenRowCount() const;  // 40:84h + 1: 25 by default, as the font gives it
     int cursorRow() const;
     int cursorColumn() const;
 

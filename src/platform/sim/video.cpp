@@ -1,5 +1,6 @@
-// BIOS video in text mode 3: cursor, teletype with wrap and scroll, character writes and
-// window scrolling on the text screen, page 0 only.
+// BIOS video of a VGA in 80-column text modes: mode set and query, cursor, teletype with wrap
+// and scroll, character writes and window scrolling on the text screen, page 0 only; the
+// border colour; the ROM fonts, whose height sets the number of rows (400 scan lines).
 #include "platform/sim/video.h"
 
 #include <algorithm>
@@ -17,13 +18,28 @@ Video::Video(Memory& memory) : memory_(memory) {
     memory_.at(biosData, bda::page) = 0;
     memory_.setWord(biosData, bda::crtPort, 0x03D4);
     memory_.at(biosData, bda::rows) = screenRows - 1;
-    memory_.setWord(biosData, bda::characterHeight, 16);
+    setFont(16);
     for (int row = 0; row < videoMemoryRows; ++row) {
         for (int column = 0; column < screenColumns; ++column) {
             character(row, column) = ' ';
             attribute(row, column) = 0x07;
         }
     }
+}
+
+void Video::setFont(uint8_t height) {
+    memory_.setWord(biosData, bda::characterHeight, height);
+    memory_.at(biosData, bda::rows) = static_cast<uint8_t>(scanLines / height - 1);
+}
+
+// Mode 83h and the like keep the screen; 0Fh reports bit 7 back from 40:87h.
+void Video::setMode(uint8_t mode) {
+    memory_.at(biosData, bda::mode) = mode & 0x7F;
+    uint8_t& control = memory_.at(biosData, bda::videoControl);
+    control = static_cast<uint8_t>((control & 0x7F) | (mode & 0x80));
+    setFont(16);
+    setCursor(0, 0);
+    if ((mode & 0x80) == 0) scrollUp(0, 0, videoMemoryRows - 1, screenColumns - 1, 0, 0x07);
 }
 
 void Video::setCursor(int row, int column) {
@@ -84,6 +100,7 @@ void Video::interrupt(uint8_t number, Registers& regs, void*) {
                         function == 0x0A || function == 0x0E;
     if (pageArgument && regs.bh() != 0) notImplemented(number, regs);
     switch (function) {
+        case 0x00: setMode(regs.al()); break;
         case 0x01: memory_.setWord(biosData, bda::cursorType, regs.cx); break;
         case 0x02: setCursor(regs.dh(), regs.dl()); break;
         case 0x03:
@@ -106,8 +123,20 @@ void Video::interrupt(uint8_t number, Registers& regs, void*) {
         }
         case 0x0E: teletype(regs.al()); break;
         case 0x0F:
-            regs.ax = pair(memory_.get(biosData, bda::columns), memory_.get(biosData, bda::mode));
+            regs.ax = pair(memory_.get(biosData, bda::columns),
+                           memory_.get(biosData, bda::mode) | (memory_.get(biosData, bda::videoControl) & 0x80));
             setHigh(regs.bx, memory_.get(biosData, bda::page));
+            break;
+        case 0x10:
+            if (regs.al() == 0x01) border_ = regs.bh();
+            else if (regs.al() == 0x08) setHigh(regs.bx, border_);
+            else notImplemented(number, regs);
+            break;
+        case 0x11:
+            if (regs.bl() != 0) notImplemented(number, regs);
+            if (regs.al() == 0x11) setFont(14);
+            else if (regs.al() == 0x12) setFont(8);
+            else notImplemented(number, regs);
             break;
         default: notImplemented(number, regs);
     }

@@ -21,6 +21,8 @@ public:
     int cursorRow() const { return memory_.get(biosData, bda::cursor + 1); }
     int cursorColumn() const { return memory_.get(biosData, bda::cursor); }
     void setCursor(int row, int column);
+    uint8_t border() const { return border_; }
+    void setBorder(uint8_t colour) { border_ = colour; }
 
 private:
     static uint16_t cellOffset(int row, int column) {
@@ -29,8 +31,12 @@ private:
     int screenRowCount() const;
     void scrollUp(int top, int left, int bottom, int right, int lines, uint8_t fillAttribute);
     void teletype(uint8_t c);
+    void setFont(uint8_t height);
+    void setMode(uint8_t mode);
 
+    static constexpr int scanLines = 400;
     Memory& memory_;
+    uint8_t border_ = 0;
 };
 
 }  // namespace sim
