@@ -11,6 +11,8 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/help.cpp
     ${PROJECT_SOURCE_DIR}/src/input/keys.cpp
     ${PROJECT_SOURCE_DIR}/src/input/string_input.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/keyboard_buffer.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/printer_restart.cpp
     ${PROJECT_SOURCE_DIR}/src/text/arithmetic.cpp
     ${PROJECT_SOURCE_DIR}/src/text/strings.cpp
     ${PROJECT_SOURCE_DIR}/src/text/datetime.cpp
@@ -39,4 +41,5 @@ set(SIM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/sim/identity.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/files.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/diskettes.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/printer.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/platform.cpp)

@@ -1,7 +1,9 @@
 #include "core/commands.h"
 
 #include "core/environment.h"
+#include "input/keyboard_buffer.h"
 #include "input/keys.h"
+#include "input/printer_restart.h"
 #include "input/string_input.h"
 #include "system/disks.h"
 #include "system/files.h"
@@ -23,7 +25,7 @@ const CommandEntry commandTable[commandCount] = {
     {'E', environmentCommand},  // environment left
     {'K', diskSpaceCommand},    // disk free space
     {'F', fileCommand},         // file size, date, full path
-    {'P', nullptr},             // printer
+    {'P', printerCommand},            // printer
     {'4', fourDosCommand},      // 4DOS version, Windows
     {'7', processorCommand},    // coprocessor and CPU
     {'A', ansiCommand},         // ANSI.SYS and PC model
@@ -31,10 +33,10 @@ const CommandEntry commandTable[commandCount] = {
     {'N', yesNoCommand},        // answer yes or no
     {'Q', diskSpaceCommand},    // disk capacity
     {'L', labelCommand},        // volume label
-    {'W', nullptr},             // warm or cold boot
+    {'W', restartCommand},            // warm or cold boot
     {'H', dateTimeCommand},     // date and time
     {'Z', stringCommand},       // put string, standard input
-    {'U', nullptr},             // keyboard buffer, lock keys
+    {'U', keyboardBufferCommand},            // keyboard buffer, lock keys
     {'R', arithmeticCommand},   // arithmetic
     {'#', inStringCommand},     // in string
     {'X', nullptr},             // exec
@@ -48,7 +50,16 @@ const CommandEntry commandTable[commandCount] = {
 // at its handlers.
 constexpr WriteArea breakGuardVectors[] = {{0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
 
+// U stores keys through INT 16h 05h (the ring and its tail pointer) and UE sets the lock bits
+// at 40:17h; PE sets the print-screen byte 0050:0000; W writes the reset flag 40:72h.
+constexpr WriteArea keyboardState[] = {{0x417, 0x418}, {0x41C, 0x41E}, {0x41E, 0x43E}};
+constexpr WriteArea printScreenByte[] = {{0x500, 0x501}};
+constexpr WriteArea restartState[] = {{0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}, {0x472, 0x474}};
+
 const DesignedWrites designedWrites[] = {
+    {'U', keyboardState, 3},
+    {'P', printScreenByte, 1},
+    {'W', restartState, 3},  // and the guard of its key (/C)
     {'C', breakGuardVectors, 2},
     {'N', breakGuardVectors, 2},
     {'S', breakGuardVectors, 2},

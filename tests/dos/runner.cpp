@@ -261,6 +261,7 @@ struct Scenario {
     std::vector<AttrCheck> attrs;
     std::optional<bool> banner;
     std::optional<int> keysLeft;
+    std::optional<std::string> keyWords;  // the first 8 left, in hexadecimal
     std::vector<std::pair<std::string, std::optional<std::string>>> files;  // name, contents; none: a directory
     std::optional<std::vector<std::string>> mayChange;  // the only variables that may change
     bool expectBanner = false;                          // from the run counter model
@@ -454,6 +455,8 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
                 s.banner = value == "yes";
             } else if (key == "keysleft") {
                 s.keysLeft = static_cast<int>(parseNumber(value, "keysleft"));
+            } else if (key == "keywords") {
+                s.keyWords = value;
             } else {
                 fail("unknown key '" + key + "'");
             }
@@ -882,6 +885,9 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
             problems.push_back(line);
         }
     }
+    if (s.keyWords && field(outcome, "keywords") != *s.keyWords)
+        problems.push_back("key words left in the buffer: expected " + *s.keyWords + ", got " +
+                           field(outcome, "keywords"));
     if (s.keysLeft && resNumber(outcome, "keysleft") != *s.keysLeft)
         problems.push_back("keys left in the buffer: expected " + std::to_string(*s.keysLeft) + ", got " +
                            field(outcome, "keysleft"));

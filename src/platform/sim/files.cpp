@@ -201,6 +201,7 @@ void Files::int21(Registers& regs, void* buffer) {
             memory_.set(segment, static_cast<uint16_t>(offset + i), i < text.size() ? text[i] : 0, Writer::program);
     };
     switch (regs.ah()) {
+        case 0x0D: ++calls.flushes; break;
         case 0x19: setLow(regs.ax, currentDrive_); break;
         case 0x1A:
             dtaHost_ = static_cast<uint8_t*>(buffer);
