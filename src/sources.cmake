@@ -19,7 +19,8 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/system/calls.cpp
     ${PROJECT_SOURCE_DIR}/src/system/queries.cpp
     ${PROJECT_SOURCE_DIR}/src/system/files.cpp
-    ${PROJECT_SOURCE_DIR}/src/system/disks.cpp)
+    ${PROJECT_SOURCE_DIR}/src/system/disks.cpp
+    ${PROJECT_SOURCE_DIR}/src/system/exec.cpp)
 
 set(KIV_SOURCES ${PROJECT_SOURCE_DIR}/src/kiv/kiv.cpp)
 

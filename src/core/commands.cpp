@@ -6,6 +6,7 @@
 #include "input/printer_restart.h"
 #include "input/string_input.h"
 #include "system/disks.h"
+#include "system/exec.h"
 #include "system/files.h"
 #include "system/queries.h"
 #include "text/arithmetic.h"
@@ -39,7 +40,7 @@ const CommandEntry commandTable[commandCount] = {
     {'U', keyboardBufferCommand},            // keyboard buffer, lock keys
     {'R', arithmeticCommand},   // arithmetic
     {'#', inStringCommand},     // in string
-    {'X', nullptr},             // exec
+    {'X', execCommand},            // exec
     {'T', nullptr},             // moving text
 };
 
