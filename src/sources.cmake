@@ -16,6 +16,7 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/text/arithmetic.cpp
     ${PROJECT_SOURCE_DIR}/src/text/strings.cpp
     ${PROJECT_SOURCE_DIR}/src/text/datetime.cpp
+    ${PROJECT_SOURCE_DIR}/src/text/moving_text.cpp
     ${PROJECT_SOURCE_DIR}/src/system/calls.cpp
     ${PROJECT_SOURCE_DIR}/src/system/queries.cpp
     ${PROJECT_SOURCE_DIR}/src/system/files.cpp

@@ -11,6 +11,7 @@
 #include "system/queries.h"
 #include "text/arithmetic.h"
 #include "text/datetime.h"
+#include "text/moving_text.h"
 #include "text/strings.h"
 
 namespace vok {
@@ -41,7 +42,7 @@ const CommandEntry commandTable[commandCount] = {
     {'R', arithmeticCommand},   // arithmetic
     {'#', inStringCommand},     // in string
     {'X', execCommand},            // exec
-    {'T', nullptr},             // moving text
+    {'T', movingTextCommand},            // moving text
 };
 
 // One line per command that writes outside its own memory and its environment block, beside

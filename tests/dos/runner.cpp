@@ -256,6 +256,7 @@ struct Scenario {
     std::vector<std::string> primaryNovars;
     std::string stdoutText, stderrText;
     std::optional<std::string> stderrRuns;            // stderr with repeated two-byte writes once
+    std::optional<std::string> stderrStart;           // what stderr begins with (its length varies)
     std::optional<std::pair<long, long>> tickRange;  // how long the run may take
     std::vector<ScreenCheck> screens;
     std::vector<AttrCheck> attrs;
@@ -360,6 +361,9 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
                 if (dash == std::string::npos) fail("ticks: MIN-MAX");
                 s.tickRange = {parseNumber(trim(value.substr(0, dash)), "ticks"),
                                parseNumber(trim(value.substr(dash + 1)), "ticks")};
+            } else if (key == "stderrstart") {
+                unescape(value);
+                s.stderrStart = value;
             } else if (key == "stderrruns") {
                 unescape(value);
                 s.stderrRuns = value;
@@ -850,7 +854,10 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
         expectedOut = bannerText + expectedOut;
     }
     compareText("stdout", expectedOut, outcome.out);
-    if (s.stderrRuns) {
+    if (s.stderrStart) {
+        std::string start = unescape(*s.stderrStart);
+        compareText("the start of stderr", start, outcome.err.substr(0, start.size()));
+    } else if (s.stderrRuns) {
         compareText("stderr, each run once", unescape(*s.stderrRuns), collapsedPairs(outcome.err));
     } else {
         compareText("stderr", unescape(expand(s.stderrText, measured)), outcome.err);

@@ -48,6 +48,8 @@ public:
     void setBootDrive(uint8_t drive) { bootDrive_ = drive; }
     // Hears each character DOS writes to the console (standard output).
     void onConsoleOutput(std::function<void(uint8_t)> listener) { consoleListener_ = std::move(listener); }
+    // INT 21h 3Fh on a handle other than standard input: true when the files served it.
+    void onFileRead(std::function<bool(platform::Registers&, void*)> reader) { fileRead_ = std::move(reader); }
 
     // platform::execProgram: AX=4B00h with the name as a host string.
     void exec(const std::string& name, const platform::ExecParameterBlock& block, platform::Registers& regs);
@@ -79,6 +81,8 @@ private:
     std::optional<uint16_t> trueVersion_;
     uint8_t bootDrive_ = 3;
     std::function<void(uint8_t)> consoleListener_;
+    std::function<bool(platform::Registers&, void*)> fileRead_;
+    unsigned idleStatusCalls_ = 0;  // input status calls in a row with no key to come
     std::optional<uint8_t> pendingScanCode_;  // the second byte of an extended key
     std::optional<std::string> standardInput_;
     size_t inputRead_ = 0;

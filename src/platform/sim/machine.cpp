@@ -86,6 +86,7 @@ struct Machine::Devices {
         for (uint16_t port : {0x42, 0x43, 0x61})
             portOwners[port] = &speaker;
         dos.onConsoleOutput([this](uint8_t c) { identity.consoleOutput(c); });
+        dos.onFileRead([this](Registers& regs, void* buffer) { return files.read(regs, buffer); });
     }
 
     void own(Device& device, std::initializer_list<uint8_t> interrupts) {
@@ -251,6 +252,10 @@ void Machine::setCurrentDirectory(char drive, const std::string& path) {
 
 void Machine::addFile(const std::string& path, uint32_t size, uint16_t date, uint16_t time, uint8_t attributes) {
     devices_->files.addEntry(path, size, date, time, attributes);
+}
+
+void Machine::addTextFile(const std::string& path, const std::string& contents) {
+    devices_->files.addEntry(path, static_cast<uint32_t>(contents.size()), 0x1ECF, 0x73DD, 0x20, contents);
 }
 
 void Machine::addDirectory(const std::string& path) { devices_->files.addEntry(path, 0, 0x1ECF, 0x73DD, 0x10); }

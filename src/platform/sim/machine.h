@@ -207,6 +207,8 @@ public:
     void addFile(const std::string& path, uint32_t size, uint16_t date = 0x1ECF, uint16_t time = 0x73DD,
                  uint8_t attributes = 0x20);
     void addDirectory(const std::string& path);
+    // A file with these bytes (read by INT 21h 3Fh); addFile's files read as "x".
+    void addTextFile(const std::string& path, const std::string& contents);
     const DiskCalls& diskCalls() const;
     // The first printer's status byte as INT 17h reports it (default 90h: ready), also after
     // the port is initialised; the initialisations the program asked for.
