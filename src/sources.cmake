@@ -11,14 +11,18 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/help.cpp
     ${PROJECT_SOURCE_DIR}/src/input/keys.cpp
     ${PROJECT_SOURCE_DIR}/src/input/string_input.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/keyboard_buffer.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/printer_restart.cpp
     ${PROJECT_SOURCE_DIR}/src/text/arithmetic.cpp
     ${PROJECT_SOURCE_DIR}/src/text/strings.cpp
     ${PROJECT_SOURCE_DIR}/src/text/datetime.cpp
     ${PROJECT_SOURCE_DIR}/src/text/screen.cpp
+    ${PROJECT_SOURCE_DIR}/src/text/moving_text.cpp
     ${PROJECT_SOURCE_DIR}/src/system/calls.cpp
     ${PROJECT_SOURCE_DIR}/src/system/queries.cpp
     ${PROJECT_SOURCE_DIR}/src/system/files.cpp
-    ${PROJECT_SOURCE_DIR}/src/system/disks.cpp)
+    ${PROJECT_SOURCE_DIR}/src/system/disks.cpp
+    ${PROJECT_SOURCE_DIR}/src/system/exec.cpp)
 
 set(KIV_SOURCES ${PROJECT_SOURCE_DIR}/src/kiv/kiv.cpp)
 
@@ -40,4 +44,5 @@ set(SIM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/sim/identity.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/files.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/diskettes.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/printer.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/platform.cpp)

@@ -107,5 +107,7 @@ uint16_t ctrlCHandlerOffset();  // for INT 23h
 // Process end: INT 21h function 4Ch with an exit code, or the plain INT 20h of DOS 1.
 [[noreturn]] void terminate(uint8_t exitCode);
 [[noreturn]] void terminatePlain();
+// The jump to the reset entry F000:FFF0: the machine starts again as the flag at 40:72h says.
+[[noreturn]] void restart();
 
 }  // namespace platform

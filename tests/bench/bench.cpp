@@ -8,6 +8,8 @@
 //   BENCH M FILE.EXE   "M FILE program environment": the paragraphs of the memory blocks
 //                      that FILE occupies once DOS has loaded it (INT 21h 4B01h), its own
 //                      block and its environment copy; the loaded program never runs.
+//   BENCH F LABEL      "F LABEL paragraphs": the size of the block DOS gave BENCH itself, all
+//                      that a child gets, run from the shell or by VOK X.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -95,6 +97,7 @@ void measureMemory(char* file) {
 }  // namespace
 
 extern "C" void benchMain() {
+    const uint16_t given = peekWord(static_cast<uint16_t>(platform::ownSegment() - 1), 3);
     Registers regs;
     regs.ax = 0x4A00;
     regs.es = platform::ownSegment();
@@ -116,11 +119,13 @@ extern "C" void benchMain() {
     for (uint8_t j = i; tail[j] != 0; ++j)
         if (tail[j] == ' ') tail[j] = 0;
 
-    line.put(mode == 'm' ? "M " : "T ");
+    line.put(mode == 'm' ? "M " : mode == 'f' ? "F " : "T ");
     put(word);
     put(" ");
     if (mode == 'm') {
         measureMemory(word);
+    } else if (mode == 'f') {
+        putNumber(given);
     } else {
         stamp(mode == 'i');
     }

@@ -43,6 +43,11 @@ const char* const commandLines[] = {
     "VOK D",
     "VOK F VOK.EXE",
     "VOK K",
+    "VOK UE /W0",
+    "VOK P",
+    "VOK W 1",
+    "VOK XE",
+    "VOK X \"MIN.COM\"",
 };
 
 // A program that only exits (MOV AX,4C00h; INT 21h): what loading any program costs.
@@ -80,7 +85,8 @@ std::vector<Series> allSeries() {
 // last series came out 2% cheaper): a kilobyte of lines that GOTO skips keeps every series
 // away from the end.
 std::string runBatch(const std::vector<Series>& series, int lines) {
-    std::string batch = "@ECHO OFF\r\nBENCH M VOK.EXE\r\nBENCH I START\r\n";
+    std::string batch =
+        "@ECHO OFF\r\nBENCH M VOK.EXE\r\nBENCH F SHELL\r\nVOK X \"BENCH.COM\" 'F VOKX'\r\nBENCH I START\r\n";
     for (const Series& s : series) {
         if (!s.line.empty())
             for (int i = 0; i < lines; ++i)
@@ -97,6 +103,7 @@ struct Figures {
     std::string problem;  // why there are no figures
     int lines = 0;
     long programParagraphs = -1, environmentParagraphs = -1;
+    long childFromShell = -1, childOfX = -1;  // the block a child gets
     std::map<std::string, double> cycles;  // of each series, by label
     double seconds = 0;
 };
@@ -115,6 +122,9 @@ Figures readResults(const std::string& text, int lines) {
         if (kind == "M") {
             words >> figures.programParagraphs >> figures.environmentParagraphs;
             if (!words) figures.problem = "BENCH M: " + trim(row);
+        } else if (kind == "F") {
+            (label == "SHELL" ? figures.childFromShell : figures.childOfX) = -1;
+            words >> (label == "SHELL" ? figures.childFromShell : figures.childOfX);
         } else if (kind == "T") {
             int64_t ticks = -1, count = -1;
             words >> ticks >> count;
@@ -214,6 +224,10 @@ void printTable(const fs::path& dosDir, const std::vector<Series>& series, const
     memoryRow("  its own block", [](const Figures& f) { return f.programParagraphs; });
     memoryRow("  its environment copy", [](const Figures& f) { return f.environmentParagraphs; });
     memoryRow("  together", [](const Figures& f) { return f.programParagraphs + f.environmentParagraphs; });
+    std::printf("memory a child gets\n");
+    memoryRow("  run from the shell", [](const Figures& f) { return f.childFromShell; });
+    memoryRow("  run by VOK X", [](const Figures& f) { return f.childOfX; });
+    memoryRow("  less under VOK X", [](const Figures& f) { return f.childFromShell - f.childOfX; });
 
     std::printf("\ncycles per batch line, emulated at a fixed %d cycles/ms\n", cyclesPerMillisecond);
     auto lines = [](const Figures& f) { return std::to_string(f.lines); };

@@ -19,12 +19,12 @@
 // Writes NAME.OUT and NAME.ERR (the program's standard output and error) and NAME.RES, one
 // line:
 //   exit=N type=N envsize=N envfree=N exec=ok|err<code>|none keysleft=N time=HHMM ticks=N
-//   int1b=same|moved [psp=N base=N]
+//   int1b=same|moved [psp=N base=N] keywords=HHHH,...
 // where envsize and envfree describe the parent's environment before the run, keysleft
 // counts the keys the program left unread, time is DOS's time of day just before it, ticks
 // is how long the run took in timer ticks, int1b says whether the INT 1Bh vector after the run
 // is the one before it, and with -p psp is the program's PSP segment and base the kilobytes
-// of base memory (INT 12h). Without PROGRAM only NAME.RES is written (exec=none), exit and
+// of base memory (INT 12h), and keywords the first 8 keys left. Without PROGRAM only NAME.RES is written (exec=none), exit and
 // type then being those of the program that ran last. The screen file is asked for only where
 // it is checked: a diskette's room goes quickly at 4000 bytes a run.
 //
@@ -287,20 +287,22 @@ void fillEnvironment(Environment& env, uint16_t wanted) {
 
 // --- Keyboard and screen ---------------------------------------------------------------------
 
-bool keyWaiting() {
-    Registers regs;
-    regs.ax = 0x0100;
-    platform::interrupt(0x16, regs);
-    return !regs.zero();
-}
+// The first key words drainKeys took out after the run.
+constexpr uint8_t keptKeyWords = 8;
+uint16_t leftKeyWords[keptKeyWords];
 
-// Empties the BIOS buffer; gives the number of keys that were in it.
+// Empties the BIOS buffer (the enhanced read, which drops no key); gives the number of keys
+// that were in it and keeps the first words.
 uint8_t drainKeys() {
     uint8_t count = 0;
-    while (count < 255 && keyWaiting()) {
+    for (;;) {
         Registers regs;
-        regs.ax = 0x0000;
+        regs.ax = 0x1100;
         platform::interrupt(0x16, regs);
+        if (regs.zero() || count == 255) break;
+        regs.ax = 0x1000;
+        platform::interrupt(0x16, regs);
+        if (count < keptKeyWords) leftKeyWords[count] = regs.ax;
         ++count;
     }
     return count;
@@ -623,6 +625,14 @@ extern "C" void captureMain() {
         regs = {};
         platform::interrupt(0x12, regs);
         putField(" base=", regs.ax);
+    }
+    put(" keywords=");
+    for (uint8_t i = 0; i < keysLeft && i < keptKeyWords; ++i) {
+        static const char digits[] = "0123456789ABCDEF";
+        char word[] = ",0000";
+        for (int d = 0; d < 4; ++d)
+            word[1 + d] = digits[leftKeyWords[i] >> (12 - 4 * d) & 15];
+        put(i == 0 ? word + 1 : word);
     }
     put("\r\n");
     int32_t res = createFile("RES");

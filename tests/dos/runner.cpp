@@ -256,11 +256,13 @@ struct Scenario {
     std::vector<std::string> primaryNovars;
     std::string stdoutText, stderrText;
     std::optional<std::string> stderrRuns;            // stderr with repeated two-byte writes once
+    std::optional<std::string> stderrStart;           // what stderr begins with (its length varies)
     std::optional<std::pair<long, long>> tickRange;  // how long the run may take
     std::vector<ScreenCheck> screens;
     std::vector<AttrCheck> attrs;
     std::optional<bool> banner;
     std::optional<int> keysLeft;
+    std::optional<std::string> keyWords;  // the first 8 left, in hexadecimal
     std::vector<std::pair<std::string, std::optional<std::string>>> files;  // name, contents; none: a directory
     std::optional<std::vector<std::string>> mayChange;  // the only variables that may change
     bool expectBanner = false;                          // from the run counter model
@@ -362,6 +364,9 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
                 if (dash == std::string::npos) fail("ticks: MIN-MAX");
                 s.tickRange = {parseNumber(trim(value.substr(0, dash)), "ticks"),
                                parseNumber(trim(value.substr(dash + 1)), "ticks")};
+            } else if (key == "stderrstart") {
+                unescape(value);
+                s.stderrStart = value;
             } else if (key == "stderrruns") {
                 unescape(value);
                 s.stderrRuns = value;
@@ -457,6 +462,8 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
                 s.banner = value == "yes";
             } else if (key == "keysleft") {
                 s.keysLeft = static_cast<int>(parseNumber(value, "keysleft"));
+            } else if (key == "keywords") {
+                s.keyWords = value;
             } else {
                 fail("unknown key '" + key + "'");
             }
@@ -851,7 +858,10 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
         expectedOut = bannerText + expectedOut;
     }
     compareText("stdout", expectedOut, outcome.out);
-    if (s.stderrRuns) {
+    if (s.stderrStart) {
+        std::string start = unescape(*s.stderrStart);
+        compareText("the start of stderr", start, outcome.err.substr(0, start.size()));
+    } else if (s.stderrRuns) {
         compareText("stderr, each run once", unescape(*s.stderrRuns), collapsedPairs(outcome.err));
     } else {
         compareText("stderr", unescape(expand(s.stderrText, measured)), outcome.err);
@@ -886,6 +896,9 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
             problems.push_back(line);
         }
     }
+    if (s.keyWords && field(outcome, "keywords") != *s.keyWords)
+        problems.push_back("key words left in the buffer: expected " + *s.keyWords + ", got " +
+                           field(outcome, "keywords"));
     if (s.keysLeft && resNumber(outcome, "keysleft") != *s.keysLeft)
         problems.push_back("keys left in the buffer: expected " + std::to_string(*s.keysLeft) + ", got " +
                            field(outcome, "keysleft"));

@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 struct TextLine {
-    char text[128];
+    char text[192];
     uint8_t length;
 
     void put(const char* more) {

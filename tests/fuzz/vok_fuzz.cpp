@@ -211,7 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception& error) {
         finding(error.what());
     }
-    if (!result.terminated) finding("the program returned without ending the process");
+    // W and WE end the run by restarting the machine.
+    if (!result.terminated && !result.restarted) finding("the program returned without ending the process");
 
     // What the parser made of the tail: /M and the target's name.
     const bool primaryIsTarget = plainReachesPrimary || vok::context.hasLocal(vok::localFlag::m);

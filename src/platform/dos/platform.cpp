@@ -168,4 +168,9 @@ void terminatePlain() {
     }
 }
 
+void restart() {
+    asm volatile("ljmp $0xF000, $0xFFF0");
+    __builtin_unreachable();
+}
+
 }  // namespace platform

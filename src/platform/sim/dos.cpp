@@ -277,6 +277,7 @@ void Dos::int21(Registers& regs, void* buffer) {
             regs.es = memory_.word(0, static_cast<uint16_t>(regs.al() * 4 + 2));
             break;
         case 0x3F: {
+            if (regs.bx != 0 && fileRead_ && fileRead_(regs, buffer)) break;
             if (regs.bx != 0 || !standardInput_) notImplemented(0x21, regs);
             size_t count = std::min<size_t>(regs.cx, standardInput_->size() - inputRead_);
             for (size_t i = 0; i < count; ++i) {
@@ -311,6 +312,18 @@ void Dos::int21(Registers& regs, void* buffer) {
         case 0x44:
             // Device information of the standard handles: the console, or a file on drive C:
             // for redirected standard input.
+            if (regs.ax == 0x4406 && regs.bx == 0) {
+                // Input status: a file until its end, the console while a key waits.
+                if (!standardInput_) clock_.poll();
+                bool ready = standardInput_ ? inputRead_ < standardInput_->size() : !keyboard_.ringEmpty();
+                // A program that only asks, with no key to come, waits forever.
+                idleStatusCalls_ = ready || keyboard_.waiting() != 0 ? 0 : idleStatusCalls_ + 1;
+                if (idleStatusCalls_ > 10000)
+                    throw std::runtime_error("INT 21h 4406h: program waits for a key that never comes");
+                setLow(regs.ax, ready ? 0xFF : 0x00);
+                setFlag(regs, carryFlag, false);
+                break;
+            }
             if (regs.al() != 0x00 || regs.bx > 2) notImplemented(0x21, regs);
             regs.dx = regs.bx == 0 && standardInput_ ? redirectedFileDrive : 0x80D3;
             setFlag(regs, carryFlag, false);

@@ -51,6 +51,8 @@ public:
     void setBreakChecking(bool on) { breakChecking_ = on ? 1 : 0; }
     // Hears each character DOS writes to the console (standard output).
     void onConsoleOutput(std::function<void(uint8_t)> listener) { consoleListener_ = std::move(listener); }
+    // INT 21h 3Fh on a handle other than standard input: true when the files served it.
+    void onFileRead(std::function<bool(platform::Registers&, void*)> reader) { fileRead_ = std::move(reader); }
 
     // platform::execProgram: AX=4B00h with the name as a host string.
     void exec(const std::string& name, const platform::ExecParameterBlock& block, platform::Registers& regs);
@@ -83,6 +85,8 @@ private:
     uint8_t bootDrive_ = 3;
     uint8_t breakChecking_ = 0;
     std::function<void(uint8_t)> consoleListener_;
+    std::function<bool(platform::Registers&, void*)> fileRead_;
+    unsigned idleStatusCalls_ = 0;  // input status calls in a row with no key to come
     std::optional<uint8_t> pendingScanCode_;  // the second byte of an extended key
     std::optional<std::string> standardInput_;
     size_t inputRead_ = 0;

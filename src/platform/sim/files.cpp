@@ -95,7 +95,8 @@ void Files::setCurrentDrive(uint8_t number) {
     currentDrive_ = number;
 }
 
-void Files::addEntry(const std::string& path, uint32_t size, uint16_t date, uint16_t time, uint8_t attributes) {
+void Files::addEntry(const std::string& path, uint32_t size, uint16_t date, uint16_t time, uint8_t attributes,
+                     std::string contents) {
     std::string full;
     for (char c : path)
         full += static_cast<char>(upper(static_cast<uint8_t>(c)));
@@ -105,7 +106,26 @@ void Files::addEntry(const std::string& path, uint32_t size, uint16_t date, uint
     if (slash > 2 && (entries_.count(full.substr(0, slash)) == 0 ||
                       !(entries_.at(full.substr(0, slash)).attributes & directoryAttribute)))
         throw std::invalid_argument("no directory for " + path);
-    entries_[full] = {size, date, time, attributes};
+    entries_[full] = {size, date, time, attributes, std::move(contents)};
+}
+
+bool Files::read(Registers& regs, void* buffer) {
+    auto open = handles_.find(regs.bx);
+    if (open == handles_.end()) return false;
+    const Entry& entry = *open->second.entry;
+    uint32_t& position = open->second.position;
+    uint32_t count = position < entry.size ? std::min<uint32_t>(regs.cx, entry.size - position) : 0;
+    for (uint32_t i = 0; i < count; ++i, ++position) {
+        uint8_t c = position < entry.contents.size() ? static_cast<uint8_t>(entry.contents[position]) : 'x';
+        if (buffer != nullptr) {
+            static_cast<uint8_t*>(buffer)[i] = c;
+        } else {
+            memory_.set(regs.ds, static_cast<uint16_t>(regs.dx + i), c, Writer::program);
+        }
+    }
+    regs.ax = static_cast<uint16_t>(count);
+    setFlag(regs, carryFlag, false);
+    return true;
 }
 
 Files::Canonical Files::canonical(const std::string& name) const {
@@ -201,6 +221,7 @@ void Files::int21(Registers& regs, void* buffer) {
             memory_.set(segment, static_cast<uint16_t>(offset + i), i < text.size() ? text[i] : 0, Writer::program);
     };
     switch (regs.ah()) {
+        case 0x0D: ++calls.flushes; break;
         case 0x19: setLow(regs.ax, currentDrive_); break;
         case 0x1A:
             dtaHost_ = static_cast<uint8_t*>(buffer);

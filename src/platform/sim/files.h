@@ -36,7 +36,10 @@ public:
     void setDisk(uint8_t number, const Disk& disk);
     void removeDisk(uint8_t number) { drives_.at(number).reset(); }
     void setCurrentDrive(uint8_t number);
-    void addEntry(const std::string& path, uint32_t size, uint16_t date, uint16_t time, uint8_t attributes);
+    void addEntry(const std::string& path, uint32_t size, uint16_t date, uint16_t time, uint8_t attributes,
+                  std::string contents = {});
+    // INT 21h 3Fh on a handle this device opened; false for another handle.
+    bool read(platform::Registers& regs, void* buffer);
     DiskCalls calls;
 
 private:
@@ -44,6 +47,7 @@ private:
         uint32_t size;
         uint16_t date, time;
         uint8_t attributes;
+        std::string contents;  // the first bytes; "x" beyond them
     };
     struct OpenFile {
         const Entry* entry;

@@ -22,6 +22,7 @@
 #include "platform/sim/keyboard.h"
 #include "platform/sim/memory.h"
 #include "platform/sim/multiplex.h"
+#include "platform/sim/printer.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/speaker.h"
 #include "platform/sim/video.h"
@@ -38,6 +39,9 @@ struct ProgramExit {
     bool plain;
     bool byCtrlC;
 };
+
+// Leaves every run() up to the top-level one: the machine starts again.
+struct MachineRestart {};
 
 Machine* current = nullptr;
 
@@ -64,6 +68,7 @@ struct Machine::Devices {
           identity(memory, keyboard, calendar),
           files(memory),
           diskettes(files) {
+        own(printer, {0x17});
         own(video, {0x10});
         own(keyboard, {0x16});
         own(clock, {0x1A});
@@ -73,7 +78,7 @@ struct Machine::Devices {
         own(diskettes, {0x13});
         own(files, {0x25});
         ownFunctions(0x21, processes, {0x48});
-        ownFunctions(0x21, files, {0x11, 0x19, 0x1A, 0x36, 0x3D, 0x3E, 0x42, 0x43, 0x47, 0x57, 0x60});
+        ownFunctions(0x21, files, {0x0D, 0x11, 0x19, 0x1A, 0x36, 0x3D, 0x3E, 0x42, 0x43, 0x47, 0x57, 0x60});
         ownFunctions(0x21, calendar, {0x2A, 0x2C, 0x2D, 0x38});
         ownFunctions(0x21, identity, {0x2B});  // DESQview's check; other dates go to the calendar
         for (uint16_t ax : {0x1600, 0x1605, 0x1606, 0x4680, 0xD44D})
@@ -81,6 +86,7 @@ struct Machine::Devices {
         for (uint16_t port : {0x42, 0x43, 0x61})
             portOwners[port] = &speaker;
         dos.onConsoleOutput([this](uint8_t c) { identity.consoleOutput(c); });
+        dos.onFileRead([this](Registers& regs, void* buffer) { return files.read(regs, buffer); });
     }
 
     void own(Device& device, std::initializer_list<uint8_t> interrupts) {
@@ -113,6 +119,7 @@ struct Machine::Devices {
     Identity identity;
     Files files;
     Diskettes diskettes;
+    Printer printer;
 
     std::array<Device*, 256> interruptOwners{};
     std::map<uint16_t, Device*> ahOwners;  // number << 8 | AH
@@ -251,9 +258,17 @@ void Machine::addFile(const std::string& path, uint32_t size, uint16_t date, uin
     devices_->files.addEntry(path, size, date, time, attributes);
 }
 
+void Machine::addTextFile(const std::string& path, const std::string& contents) {
+    devices_->files.addEntry(path, static_cast<uint32_t>(contents.size()), 0x1ECF, 0x73DD, 0x20, contents);
+}
+
 void Machine::addDirectory(const std::string& path) { devices_->files.addEntry(path, 0, 0x1ECF, 0x73DD, 0x10); }
 
 const DiskCalls& Machine::diskCalls() const { return devices_->files.calls; }
+
+void Machine::setPrinterStatus(uint8_t status) { devices_->printer.status = status; }
+
+int Machine::printerInitialisations() const { return devices_->printer.initialisations; }
 
 bool Machine::speakerSounding() const { return devices_->speaker.sounding(); }
 
@@ -313,6 +328,9 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
         result.plainTerminate = exit.plain;
         result.byCtrlC = exit.byCtrlC;
         result.exitCode = exit.exitCode;
+    } catch (const MachineRestart&) {
+        if (nested) throw;
+        result.restarted = true;
     }
     return result;
 }
@@ -459,6 +477,11 @@ void Machine::portOut(uint16_t port, uint8_t value) {
 void Machine::terminate(uint8_t exitCode, bool plain, bool byCtrlC) {
     if (devices_->runDepth == 0) throw std::logic_error("terminate: no program is running");
     throw ProgramExit{exitCode, plain, byCtrlC};
+}
+
+void Machine::restart() {
+    if (devices_->runDepth == 0) throw std::logic_error("restart: no program is running");
+    throw MachineRestart{};
 }
 
 platform::BreakGuard& Machine::breakGuard() { return devices_->breaks.guard(); }

@@ -84,6 +84,7 @@ struct RunResult {
     bool terminated = false;      // the program ended through INT 21h 4Ch or INT 20h
     bool plainTerminate = false;  // it was INT 20h
     bool byCtrlC = false;         // DOS ended it on Ctrl-C or Ctrl-Break (exit code 0)
+    bool restarted = false;       // it jumped to the reset entry F000:FFF0 (not terminated)
     uint8_t exitCode = 0;
 };
 
@@ -118,9 +119,10 @@ struct Diskette {
 };
 
 // What the program asked of the disks: BIOS resets, verifies and writes (INT 13h), absolute
-// reads (INT 25h), and DOS calls that needed the critical-error handler (a drive not ready).
+// reads (INT 25h), DOS calls that needed the critical-error handler (a drive not ready), and
+// disk buffer flushes (INT 21h 0Dh).
 struct DiskCalls {
-    int resets = 0, verifies = 0, writes = 0, absoluteReads = 0, criticalErrors = 0;
+    int resets = 0, verifies = 0, writes = 0, absoluteReads = 0, criticalErrors = 0, flushes = 0;
 };
 
 class Machine {
@@ -207,7 +209,13 @@ public:
     void addFile(const std::string& path, uint32_t size, uint16_t date = 0x1ECF, uint16_t time = 0x73DD,
                  uint8_t attributes = 0x20);
     void addDirectory(const std::string& path);
+    // A file with these bytes (read by INT 21h 3Fh); addFile's files read as "x".
+    void addTextFile(const std::string& path, const std::string& contents);
     const DiskCalls& diskCalls() const;
+    // The first printer's status byte as INT 17h reports it (default 90h: ready), also after
+    // the port is initialised; the initialisations the program asked for.
+    void setPrinterStatus(uint8_t status);
+    int printerInitialisations() const;
 
     // --- run -------------------------------------------------------------------------------
 
@@ -303,6 +311,8 @@ public:
     uint8_t portIn(uint16_t port);
     void portOut(uint16_t port, uint8_t value);
     [[noreturn]] void terminate(uint8_t exitCode, bool plain, bool byCtrlC = false);
+    // The jump to F000:FFF0 ends the top-level run, whoever made it (RunResult::restarted).
+    [[noreturn]] void restart();
     platform::BreakGuard& breakGuard();  // the guard data of the running program
 
 private:

@@ -123,6 +123,8 @@ void terminate(uint8_t exitCode) {
     terminatePlain();  // DOS 1 has no function 4Ch and returns from it
 }
 
+void restart() { sim::currentMachine().restart(); }
+
 void terminatePlain() {
     Registers regs;
     interrupt(0x20, regs);

@@ -1,0 +1,67 @@
+#include "input/keyboard_buffer.h"
+
+#include "core/context.h"
+#include "core/parser.h"
+#include "core/result.h"
+#include "core/sound.h"
+#include "platform/platform.h"
+
+namespace vok {
+
+namespace {
+
+constexpr uint16_t biosData = 0x40;
+constexpr uint16_t keyFlags = 0x17;
+constexpr uint8_t lockBits = 0x70;  // Scroll Lock, Num Lock, Caps Lock
+
+// INT 16h 05h; false when the buffer is full.
+bool storeKey(uint16_t keyWord) {
+    platform::Registers regs;
+    regs.ax = 0x0500;
+    regs.cx = keyWord;
+    platform::interrupt(0x16, regs);
+    return regs.al() == 0;
+}
+
+// A number's key, unless it is 0; a full buffer only costs this key.
+void storeNumber(uint16_t number, uint8_t& stored) {
+    if (number == 0) return;
+    if (storeKey(keyWordOf(number))) {
+        ++stored;
+    } else {
+        playSound();
+    }
+}
+
+}  // namespace
+
+uint16_t keyWordOf(uint16_t number) {
+    if (number < 256 || number >= 0x8000) return number;
+    uint16_t swapped = static_cast<uint16_t>(number - 255);
+    return static_cast<uint16_t>(swapped << 8 | swapped >> 8);
+}
+
+uint8_t keyboardBufferCommand() {
+    if (context.extendedMode != 0) {
+        uint8_t flags = platform::peekByte(biosData, keyFlags);
+        uint8_t old = flags & lockBits;
+        platform::pokeByte(biosData, keyFlags,
+                           static_cast<uint8_t>((flags & ~lockBits) | (context.waitValue & lockBits)));
+        setResultNumber(old);
+        return old;
+    }
+    uint8_t stored = 0;
+    const uint8_t* text = commandTail() + context.quotedArg.start;
+    for (uint16_t i = 0; i < context.quotedArg.length; ++i) {
+        if (!storeKey(text[i])) {
+            playSound();
+            return stored;
+        }
+        ++stored;
+    }
+    storeNumber(plainArgNumber(), stored);
+    storeNumber(context.waitValue, stored);
+    return stored;
+}
+
+}  // namespace vok

@@ -1,0 +1,81 @@
+#include "system/exec.h"
+
+#include "core/context.h"
+#include "core/parser.h"
+#include "core/result.h"
+#include "platform/platform.h"
+#include "system/calls.h"
+
+namespace vok {
+
+namespace {
+
+constexpr uint16_t tailOffset = 0x81;  // position 0 of the command tail in the PSP
+constexpr uint16_t firstFcb = 0x5C;
+constexpr uint16_t secondFcb = 0x6C;
+constexpr uint8_t abnormalEndBase = 20;
+
+// INT 21h 2901h into the FCB from a tail position; gives the position where the parse stopped.
+uint16_t parseIntoFcb(uint16_t position, uint16_t fcb) {
+    platform::Registers regs;
+    regs.ax = 0x2901;
+    regs.ds = regs.es = platform::ownSegment();
+    regs.si = static_cast<uint16_t>(tailOffset + position);
+    regs.di = fcb;
+    platform::interrupt(0x21, regs);
+    return static_cast<uint16_t>(regs.si - tailOffset);
+}
+
+// The path DOS 3 and later put behind the environment's variables and a count word.
+uint8_t ownPath() {
+    if (systemCall(0x21, 0x3000).al() < 3) return 0;
+    uint16_t segment = platform::peekWord(platform::ownSegment(), 0x2C);
+    uint16_t offset = 0;
+    while (platform::peekByte(segment, offset) != 0)
+        offset = static_cast<uint16_t>(platform::scanForByte(segment, offset, 0x7FFF, 0) + 1);
+    offset = static_cast<uint16_t>(offset + 3);  // the list's end and the count
+    uint16_t end = platform::scanForByte(segment, offset, 0x7FFF, 0);
+    setResultText(segment, offset, static_cast<uint16_t>(end - offset));
+    return result.length != 0 ? result.text[result.start] : 0;
+}
+
+}  // namespace
+
+uint8_t execCommand() {
+    if (context.extendedMode != 0) return ownPath();
+
+    // The name goes into the result's text, which stays empty until the child has ended: the
+    // tail built in place below may overwrite the quote that ends it.
+    uint8_t* name = result.text;
+    const uint8_t* quoted = commandTail() + context.quotedArg.start;
+    uint16_t nameLength = context.quotedArg.length;
+    for (uint16_t i = 0; i < nameLength; ++i)
+        name[i] = quoted[i];
+    name[nameLength] = 0;
+
+    // The child's tail in place: the length byte before the argument, CR after it. Without an
+    // argument the tail's own length byte and first position take them.
+    uint16_t start = context.plainArg.present ? context.plainArg.start : 0;
+    uint8_t length = static_cast<uint8_t>(context.plainArg.length);
+    uint8_t* tail = commandTail();
+    tail[start - 1] = length;
+    tail[start + length] = carriageReturn;
+
+    uint16_t next = parseIntoFcb(context.argsWord1 != noPosition ? context.argsWord1 : start, firstFcb);
+    parseIntoFcb(context.argsWord2 != noPosition ? context.argsWord2 : next, secondFcb);
+
+    const uint16_t segment = platform::ownSegment();
+    platform::ExecParameterBlock block{
+        0, static_cast<uint16_t>(tailOffset - 1 + start), segment, firstFcb, segment, secondFcb, segment};
+    platform::Registers regs;
+    platform::execProgram(reinterpret_cast<const char*>(name), block, regs);
+    if (regs.carry()) return regs.al();
+
+    const platform::Registers& ended = systemCall(0x21, 0x4D00);
+    uint8_t code = ended.al(), type = ended.ah();
+    if (type != 0) return static_cast<uint8_t>(abnormalEndBase + type);
+    setResultNumber(code);
+    return code;
+}
+
+}  // namespace vok
