@@ -1,7 +1,7 @@
 // CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
 //
 //   CAPTURE NAME [-kHHHH[,HHHH...]] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD]
-//           [-s] [-p] [PROGRAM args...]
+//           [-s] [-p] [-n] [PROGRAM args...]
 //
 //   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
 //   -t  the key word HHHH typed into the BIOS buffer N timer ticks after the program started
@@ -15,6 +15,8 @@
 //   -d  DOS's date (INT 21h 2Bh) for the run; the date before it comes back afterwards
 //   -s  write NAME.SCR, the 4000 bytes of the text screen after the run
 //   -p  before the run, find where DOS loads the program (INT 21h 4B01h) and report it
+//   -n  leave the keyboard buffer as it is before the run, and put the first 8 keys left after
+//       it back, so that the next run finds them
 //
 // Writes NAME.OUT and NAME.ERR (the program's standard output and error) and NAME.RES, one
 // line:
@@ -404,7 +406,7 @@ extern "C" void captureMain() {
     if (baseName[0] == '\0') {
         static const char usage[] =
             "usage: CAPTURE NAME [-kHHHH,...] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] "
-            "[-dYYYYMMDD] [-s] [-p] [PROGRAM args...]\r\n";
+            "[-dYYYYMMDD] [-s] [-p] [-n] [PROGRAM args...]\r\n";
         fail(usage, sizeof usage - 1);
     }
 
@@ -420,6 +422,7 @@ extern "C" void captureMain() {
     bool redirectInput = false;
     bool saveScreen = false;
     bool probe = false;
+    bool keepKeys = false;
     bool changeDate = false;
     uint32_t wantedDate = 0;
     uint16_t delay = 0, delayedKey = 0;
@@ -478,6 +481,8 @@ extern "C" void captureMain() {
             saveScreen = true;
         } else if (option == 'p') {
             probe = true;
+        } else if (option == 'n') {
+            keepKeys = true;
         } else if (option == 'd') {
             changeDate = true;
             for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
@@ -506,7 +511,7 @@ extern "C" void captureMain() {
     Environment env = parentEnvironment();
     if (rawLength != 0) setRawVariable(env, rawVariable, rawLength);
     if (fill) fillEnvironment(env, fillTarget);
-    drainKeys();
+    if (!keepKeys) drainKeys();
     for (uint8_t i = 0; i < keyCount; ++i)
         pushKey(keys[i]);
     if (clear) clearScreen(clearAttribute);
@@ -604,6 +609,9 @@ extern "C" void captureMain() {
         closeHandle(static_cast<uint16_t>(screen));
     }
     uint8_t keysLeft = drainKeys();
+    if (keepKeys)
+        for (uint8_t i = 0; i < keysLeft && i < keptKeyWords; ++i)
+            pushKey(leftKeyWords[i]);
 
     putField("exit=", exitCode);
     putField(" type=", exitType);

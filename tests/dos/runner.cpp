@@ -241,6 +241,7 @@ struct Scenario {
     std::optional<int> cls;    // the attribute to clear the screen with
     bool saveScreen = false;   // CAPTURE writes the screen file: a screen or attribute is checked
     bool probeLoad = false;    // CAPTURE finds the program's PSP first: {memfree} is expected
+    bool keepKeys = false;     // the keyboard buffer passes from the run before to the next
     std::optional<std::string> standardInput;  // the text of NAME.IN, the program's standard input
     std::string date;                          // YYYYMMDD: DOS's date for the run
     std::string run;           // as written
@@ -460,6 +461,9 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
             } else if (key == "banner") {
                 if (value != "yes" && value != "no") fail("banner: yes or no");
                 s.banner = value == "yes";
+            } else if (key == "keepkeys") {
+                if (value != "yes") fail("keepkeys: yes");
+                s.keepKeys = true;
             } else if (key == "keysleft") {
                 s.keysLeft = static_cast<int>(parseNumber(value, "keysleft"));
             } else if (key == "keywords") {
@@ -563,6 +567,7 @@ std::string captureLine(const Scenario& s) {
     if (!s.date.empty()) line += " -d" + s.date;
     if (s.saveScreen) line += " -s";
     if (s.probeLoad) line += " -p";
+    if (s.keepKeys) line += " -n";
     if (s.cls) {
         char option[8];
         std::snprintf(option, sizeof option, " -c%02X", *s.cls & 0xFF);
