@@ -8,18 +8,12 @@ namespace {
 
 using test::Pc;
 
-void expectRun(Pc& pc, const std::string& arguments, uint8_t exitCode, const std::string& value) {
-    sim::RunResult r = pc.vok(arguments);
-    EXPECT_TRUE(r.terminated) << arguments;
-    EXPECT_EQ(r.exitCode, exitCode) << arguments;
-    EXPECT_EQ(pc.variable("VOK"), value) << arguments;
-    EXPECT_EQ(pc.standardError, "") << arguments;
-}
+using test::expectRun;
 
 TEST(DosVersion, TrueVersionFirstThenTheReportedOne) {
     struct Case {
-        uint8_t major, minor;                  // reported by 30h
-        std::optional<sim::Version> trueOne;   // 3306h, from DOS 5 on
+        uint8_t major, minor;                 // reported by 30h
+        std::optional<sim::Version> trueOne;  // 3306h, from DOS 5 on
         uint8_t exitCode;
         const char *major_value, *minor_value;
     };

@@ -7,13 +7,7 @@ namespace {
 
 using test::Pc;
 
-void expectRun(Pc& pc, const std::string& arguments, uint8_t exitCode, const std::string& value) {
-    sim::RunResult r = pc.vok(arguments);
-    EXPECT_TRUE(r.terminated) << arguments;
-    EXPECT_EQ(r.exitCode, exitCode) << arguments;
-    EXPECT_EQ(pc.variable("VOK"), value) << arguments;
-    EXPECT_EQ(pc.standardError, "") << arguments;
-}
+using test::expectRun;
 
 // Every cell of the rows on screen carries the attribute and a blank.
 void expectCleared(Pc& pc, uint8_t attribute, int rows) {
@@ -26,7 +20,8 @@ void expectCleared(Pc& pc, uint8_t attribute, int rows) {
 
 // A screen with text in 07h and the cursor on a cell of the old attribute.
 void prepare(Pc& pc, uint8_t oldAttribute) {
-    for (int row = 0; row < 50; ++row) pc.setScreenCell(row, 3, 'x', 0x07);
+    for (int row = 0; row < 50; ++row)
+        pc.setScreenCell(row, 3, 'x', 0x07);
     pc.setScreenCell(10, 20, 'y', oldAttribute);
     pc.setCursor(10, 20);
 }
@@ -38,21 +33,14 @@ TEST(BlankScreen, AttributeRulesAndReportedNumber) {
         const char* value;
     };
     const Case cases[] = {
-        {"B", 0x07, 0x07, 7, "7"},
-        {"B 31", 0x07, 0x1F, 7, "7"},
-        {"B $1F", 0x07, 0x1F, 7, "7"},
-        {"B #A", 0x07, 0x41, 7, "7"},
+        {"B", 0x07, 0x07, 7, "7"},        {"B 31", 0x07, 0x1F, 7, "7"},
+        {"B $1F", 0x07, 0x1F, 7, "7"},    {"B #A", 0x07, 0x41, 7, "7"},
         {"B 287", 0x07, 0x1F, 7, "7"},  // low 8 bits
-        {"BE 1F", 0x07, 0x1F, 7, "7"},
-        {"BE $1F", 0x07, 0x1F, 7, "7"},
-        {"BE #A", 0x07, 0x00, 7, "7"},
-        {"BE", 0x1F, 0x1F, 31, "1F"},
-        {"BE /H", 0x1F, 0x1F, 31, "1F"},
-        {"B /H", 0x1F, 0x1F, 31, "1F"},
-        {"B /A", 0x1E, 0x61, 30, "30"},
-        {"B /A0", 0x9E, 0x61, 158, "158"},
-        {"B 5 /A31", 0x07, 0x1F, 7, "7"},
-        {"B 31 /X", 0x07, 0x1F, 25, "25"},
+        {"BE 1F", 0x07, 0x1F, 7, "7"},    {"BE $1F", 0x07, 0x1F, 7, "7"},
+        {"BE #A", 0x07, 0x00, 7, "7"},    {"BE", 0x1F, 0x1F, 31, "1F"},
+        {"BE /H", 0x1F, 0x1F, 31, "1F"},  {"B /H", 0x1F, 0x1F, 31, "1F"},
+        {"B /A", 0x1E, 0x61, 30, "30"},   {"B /A0", 0x9E, 0x61, 158, "158"},
+        {"B 5 /A31", 0x07, 0x1F, 7, "7"}, {"B 31 /X", 0x07, 0x1F, 25, "25"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -74,12 +62,10 @@ TEST(BlankScreen, FontAndRows) {
         const char* value;
     };
     const Case cases[] = {
-        {"B /W43", 50, 7, "7"},     // 8x8 font
-        {"B /W26 /X", 50, 50, "50"},
-        {"BE /W50 /X", 50, 50, "32"},
-        {"B /W25 /X", 28, 28, "28"},  // 8x14 font: 28 rows on 400 scan lines
-        {"B /W1 /X", 28, 28, "28"},
-        {"B /W40000 /X", 28, 28, "28"},  // signed: 40000 counts as at most 25
+        {"B /W43", 50, 7, "7"},  // 8x8 font
+        {"B /W26 /X", 50, 50, "50"}, {"BE /W50 /X", 50, 50, "32"},
+        {"B /W25 /X", 28, 28, "28"},                                  // 8x14 font: 28 rows on 400 scan lines
+        {"B /W1 /X", 28, 28, "28"},  {"B /W40000 /X", 28, 28, "28"},  // signed: 40000 counts as at most 25
         {"B /X", 25, 25, "25"},
     };
     for (const Case& c : cases) {
@@ -107,8 +93,8 @@ TEST(BreakFlag, ReadOrSet) {
         const char* value;
     };
     const Case cases[] = {
-        {false, "BR", false, 0, "0"}, {true, "BR", true, 1, "1"},   {false, "BR 1", true, 1, "1"},
-        {true, "BR 0", false, 0, "0"}, {false, "BR 3", true, 3, "3"},  // DOS keeps bit 0
+        {false, "BR", false, 0, "0"},    {true, "BR", true, 1, "1"},    {false, "BR 1", true, 1, "1"},
+        {true, "BR 0", false, 0, "0"},   {false, "BR 3", true, 3, "3"},  // DOS keeps bit 0
         {true, "BR 256", false, 0, "0"},
     };
     for (const Case& c : cases) {

@@ -29,6 +29,15 @@ struct RunCase {
     std::optional<std::string> value;
 };
 
+// One run on the machine as it stands, with nothing on standard error.
+inline void expectRun(Pc& pc, const std::string& arguments, uint8_t exitCode, const std::string& value) {
+    sim::RunResult r = pc.vok(arguments);
+    EXPECT_TRUE(r.terminated) << arguments;
+    EXPECT_EQ(r.exitCode, exitCode) << arguments;
+    EXPECT_EQ(pc.variable("VOK"), value) << arguments;
+    EXPECT_EQ(pc.standardError, "") << arguments;
+}
+
 // Each case from VOK=old, with nothing on standard error.
 inline void expectRuns(Pc& pc, const std::vector<RunCase>& cases) {
     for (const RunCase& c : cases) {

@@ -92,8 +92,9 @@ void Dos::bufferedInput(const Registers& regs, void* buffer) {
         uint8_t c;
         if (standardInput_) {
             if (inputRead_ >= standardInput_->size())
-                throw std::runtime_error("INT 21h 0Ah: reads past the end of redirected standard input, "
-                                         "where DOS waits for ever");
+                throw std::runtime_error(
+                    "INT 21h 0Ah: reads past the end of redirected standard input, "
+                    "where DOS waits for ever");
             c = static_cast<uint8_t>((*standardInput_)[inputRead_++]);
         } else {
             c = readCharacter();
@@ -281,12 +282,8 @@ void Dos::int21(Registers& regs, void* buffer) {
             if (regs.bx != 0 || !standardInput_) notImplemented(0x21, regs);
             size_t count = std::min<size_t>(regs.cx, standardInput_->size() - inputRead_);
             for (size_t i = 0; i < count; ++i) {
-                uint8_t c = static_cast<uint8_t>((*standardInput_)[inputRead_++]);
-                if (buffer != nullptr) {
-                    static_cast<uint8_t*>(buffer)[i] = c;
-                } else {
-                    memory_.set(regs.ds, static_cast<uint16_t>(regs.dx + i), c, Writer::program);
-                }
+                memory_.setCallerByte(regs.ds, regs.dx, buffer, i,
+                                      static_cast<uint8_t>((*standardInput_)[inputRead_++]));
             }
             regs.ax = static_cast<uint16_t>(count);
             setFlag(regs, carryFlag, false);

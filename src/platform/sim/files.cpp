@@ -100,7 +100,8 @@ void Files::addEntry(const std::string& path, uint32_t size, uint16_t date, uint
     std::string full;
     for (char c : path)
         full += static_cast<char>(upper(static_cast<uint8_t>(c)));
-    if (full.size() < 4 || full[1] != ':' || full[2] != '\\' || drive(static_cast<uint8_t>(full[0] - 'A')) == nullptr)
+    if (full.size() < 4 || full[1] != ':' || full[2] != '\\' ||
+        drive(static_cast<uint8_t>(full[0] - 'A')) == nullptr)
         throw std::invalid_argument("a full path on an existing drive: " + path);
     size_t slash = full.find_last_of('\\');
     if (slash > 2 && (entries_.count(full.substr(0, slash)) == 0 ||
@@ -117,11 +118,7 @@ bool Files::read(Registers& regs, void* buffer) {
     uint32_t count = position < entry.size ? std::min<uint32_t>(regs.cx, entry.size - position) : 0;
     for (uint32_t i = 0; i < count; ++i, ++position) {
         uint8_t c = position < entry.contents.size() ? static_cast<uint8_t>(entry.contents[position]) : 'x';
-        if (buffer != nullptr) {
-            static_cast<uint8_t*>(buffer)[i] = c;
-        } else {
-            memory_.set(regs.ds, static_cast<uint16_t>(regs.dx + i), c, Writer::program);
-        }
+        memory_.setCallerByte(regs.ds, regs.dx, buffer, i, c);
     }
     regs.ax = static_cast<uint16_t>(count);
     setFlag(regs, carryFlag, false);
@@ -213,12 +210,14 @@ void Files::int21(Registers& regs, void* buffer) {
         return name;
     };
     auto driveOf = [&](const std::string& name) -> uint8_t {
-        return name.size() >= 2 && name[1] == ':' ? static_cast<uint8_t>(upper(static_cast<uint8_t>(name[0])) - 'A')
-                                                  : currentDrive_;
+        return name.size() >= 2 && name[1] == ':'
+                   ? static_cast<uint8_t>(upper(static_cast<uint8_t>(name[0])) - 'A')
+                   : currentDrive_;
     };
     auto put = [&](uint16_t segment, uint16_t offset, const std::string& text) {
         for (size_t i = 0; i <= text.size(); ++i)
-            memory_.set(segment, static_cast<uint16_t>(offset + i), i < text.size() ? text[i] : 0, Writer::program);
+            memory_.set(segment, static_cast<uint16_t>(offset + i), i < text.size() ? text[i] : 0,
+                        Writer::program);
     };
     switch (regs.ah()) {
         case 0x0D: ++calls.flushes; break;
@@ -247,7 +246,8 @@ void Files::int21(Registers& regs, void* buffer) {
                 if (dtaHost_ != nullptr) {
                     dtaHost_[i] = entry[i];
                 } else {
-                    memory_.set(dtaSegment_, static_cast<uint16_t>(dtaOffset_ + i), entry[i], Writer::program);
+                    memory_.set(dtaSegment_, static_cast<uint16_t>(dtaOffset_ + i), entry[i],
+                                Writer::program);
                 }
             }
             setLow(regs.ax, 0);

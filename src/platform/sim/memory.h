@@ -2,6 +2,7 @@
 // more than one device uses.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <memory>
@@ -47,6 +48,15 @@ public:
     uint16_t word(uint16_t segment, uint16_t offset) const;
     // The one place for a write the program makes; it is recorded.
     void set(uint16_t segment, uint16_t offset, uint8_t value, Writer by = Writer::machine);
+    // Byte i of the data a service hands the program at DS:DX: into the host buffer of
+    // interruptWithBuffer when there is one, else into the image as the program's write.
+    void setCallerByte(uint16_t ds, uint16_t dx, void* buffer, size_t i, uint8_t value) {
+        if (buffer != nullptr) {
+            static_cast<uint8_t*>(buffer)[i] = value;
+        } else {
+            set(ds, static_cast<uint16_t>(dx + i), value, Writer::program);
+        }
+    }
     void setWord(uint16_t segment, uint16_t offset, uint16_t value, Writer by = Writer::machine);
     void setVector(uint8_t number, uint16_t segment, uint16_t offset, Writer by = Writer::machine);
     // Bytes from segment:0000 on (within the image).
