@@ -97,10 +97,7 @@ bool isBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 
 extern "C" void kivMain() {
     Registers regs;
-    regs.ax = 0x4A00;
-    regs.es = platform::ownSegment();
-    regs.bx = platform::ownParagraphs();
-    dos(regs);
+    platform::shrinkOwnBlock(regs);
     if (regs.carry()) {
         write(resizeFailedText);
         writeHex(regs.al());

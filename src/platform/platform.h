@@ -75,6 +75,14 @@ uint16_t ownSegment();
 // The paragraphs from the PSP to the top of the program's stack: all the memory it needs, so
 // that INT 21h 4Ah can give the rest of its block back.
 uint16_t ownParagraphs();
+// INT 21h 4Ah: the program's block cut to ownParagraphs(), so that a child gets the rest; DOS
+// rounds the load image up to whole 512-byte pages. AX and the carry flag are DOS's.
+inline void shrinkOwnBlock(Registers& regs) {
+    regs.ax = 0x4A00;
+    regs.es = ownSegment();
+    regs.bx = ownParagraphs();
+    interrupt(0x21, regs);
+}
 
 // INT 21h AX=4B00h, load and execute. The block's far pointers name the child's command tail
 // and FCBs; the program name is ASCIIZ. On return AX and the carry flag are DOS's; the

@@ -64,10 +64,11 @@ uint8_t execCommand() {
     uint16_t next = parseIntoFcb(context.argsWord1 != noPosition ? context.argsWord1 : start, firstFcb);
     parseIntoFcb(context.argsWord2 != noPosition ? context.argsWord2 : next, secondFcb);
 
+    platform::Registers regs;
+    platform::shrinkOwnBlock(regs);  // a failure only leaves the child less memory
     const uint16_t segment = platform::ownSegment();
     platform::ExecParameterBlock block{
         0, static_cast<uint16_t>(tailOffset - 1 + start), segment, firstFcb, segment, secondFcb, segment};
-    platform::Registers regs;
     platform::execProgram(reinterpret_cast<const char*>(name), block, regs);
     if (regs.carry()) return regs.al();
 

@@ -45,6 +45,17 @@ TEST(Exec, TailAndFcbsOfTheChild) {
     }
 }
 
+TEST(Exec, KeepsOnlyItsImageWhileTheChildRuns) {
+    Pc pc;
+    uint16_t kept = 0;
+    pc.addChildProgram("C:\\P.EXE", [&](const std::string&) {
+        kept = pc.wordAt(sim::programPspSegment - 1, 3);
+        return sim::Machine::ChildResult{};
+    });
+    EXPECT_EQ(pc.vok("X \"C:\\P.EXE\"").exitCode, 0);
+    EXPECT_EQ(kept, sim::programImageParagraphs);
+}
+
 TEST(Exec, ReturnCodesAbnormalEndsAndFailures) {
     struct Case {
         const char* arguments;
