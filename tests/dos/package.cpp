@@ -9,7 +9,6 @@
 //       DIR: the built VOK.EXE and KIV.COM; --source: the source tree (docs, examples).
 //       Prints each problem and "package: ok" or "package: N problems"; exits 0, 1 with
 //       problems, 77 (skipped) when the FreeDOS image is missing, 2 when it cannot run.
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
