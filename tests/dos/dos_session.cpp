@@ -224,15 +224,11 @@ SessionResult runDosboxDos(const SessionOptions& options, const fs::path& work) 
     return result;
 }
 
-// --- mtools -----------------------------------------------------------------------------------------
+}  // namespace
 
-struct ToolResult {
-    int status = -1;
-    std::string output;  // standard output, and standard error when asked for
-};
+// --- Host programs and mtools --------------------------------------------------------------------------
 
-// Runs a program found on PATH and collects what it prints.
-ToolResult runTool(const std::vector<std::string>& args, bool withErrors = true) {
+ToolResult runTool(const std::vector<std::string>& args, bool withErrors) {
     ToolResult result;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return result;
@@ -270,6 +266,8 @@ ToolResult runTool(const std::vector<std::string>& args, bool withErrors = true)
     result.status = exitStatus(status);
     return result;
 }
+
+namespace {
 
 // An mtools command on the image (mtools' -i IMAGE goes after the command's name).
 ToolResult mtools(const std::string& command, const fs::path& image, std::vector<std::string> args,
@@ -342,8 +340,8 @@ SessionResult runFreedos(const SessionOptions& options, const fs::path& work) {
     writeFile(work / "autoexec.bat", "@ECHO OFF\r\nCD \\" + freedosDirectory + "\r\nCALL RUN.BAT\r\n");
     mtoolsOrThrow("mcopy", image, {"-o", (work / "autoexec.bat").string(), "::AUTOEXEC.BAT"});
     mtoolsOrThrow("mmd", image, {"::" + freedosDirectory});
-    for (const fs::path& directory : dosDirectories(work))
-        mtoolsOrThrow("mmd", image, {"::" + freedosDirectory + "/" + directory.filename().string()});
+    for (const fs::path& directory : dosDirectories(work))  // with everything in them
+        mtoolsOrThrow("mcopy", image, {"-s", "-m", directory.string(), "::" + freedosDirectory});
     std::vector<std::string> copyIn = {"-m"};  // with their times
     for (const fs::path& file : dosFiles(work))
         copyIn.push_back(file.string());

@@ -1,7 +1,8 @@
-// One session of headless DOSBox for the host tools (dos_runner, dos_bench): a work directory
-// with the DOS programs, DOSBox with a configuration written per run, under DOSBox's own DOS
-// (the work directory is drive C:) or FreeDOS booted from a copy of a diskette image (the
-// work directory's DOS files go into the image's \T with mtools and come back the same way).
+// One session of headless DOSBox for the host tools (dos_runner, dos_package, dos_bench): a
+// work directory with the DOS programs, DOSBox with a configuration written per run, under
+// DOSBox's own DOS (the work directory is drive C:) or FreeDOS booted from a copy of a
+// diskette image (the work directory's DOS files and directories go into the image's \T with
+// mtools, and its files come back the same way).
 // Either way the session runs the work directory's RUN.BAT, which ends by writing DONE.TXT
 // and then END.TXT.
 #pragma once
@@ -57,6 +58,14 @@ void finishWork(const fs::path& work, const SessionOptions& options, bool succes
 // The work directory holds the DOS side's files under upper-case 8.3 names (and the host
 // side's under lower-case ones).
 bool isDosFileName(const std::string& name);
+
+struct ToolResult {
+    int status = -1;
+    std::string output;  // standard output, and standard error when asked for
+};
+
+// Runs a program (a path, or a name found on PATH) and collects what it prints.
+ToolResult runTool(const std::vector<std::string>& args, bool withErrors = true);
 
 enum class Readiness { ready, missingImage, missingTool };
 
