@@ -32,7 +32,7 @@
 // type then being those of the program that ran last. The screen file is asked for only where
 // it is checked: a diskette's room goes quickly at 4000 bytes a run.
 //
-// No interrupt vector but INT 1Ch (with -d, during the run) is touched: the program's PSP
+// No interrupt vector but INT 1Ch (with -t or -sN, during the run) is touched: the program's PSP
 // takes its INT 23h vector, the one that names its parent command processor, from the shell.
 #include <stddef.h>
 #include <stdint.h>
