@@ -9,6 +9,9 @@ command -v make >/dev/null || missing+=(make)
 command -v dosbox >/dev/null || missing+=(dosbox)
 command -v mcopy >/dev/null || missing+=(mtools)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+# the README's pictures: zlib for the PNGs, console-setup-linux's VGA console fonts
+[ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
+[ -f /usr/share/consolefonts/Uni2-VGA16.psf.gz ] || missing+=(console-setup-linux)
 # the fuzzer: clang with libFuzzer and the sanitizers' runtime
 command -v clang++ >/dev/null || missing+=(clang)
 compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||

@@ -1,7 +1,7 @@
 // CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
 //
 //   CAPTURE NAME [-kHHHH[,HHHH...]] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD]
-//           [-s] [-p] [-n] [PROGRAM args...]
+//           [-s[N]] [-o] [-p] [-n] [PROGRAM args...]
 //
 //   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
 //   -t  the key word HHHH typed into the BIOS buffer N timer ticks after the program started
@@ -13,7 +13,9 @@
 //   -l  pad the program's command tail with x to N characters; at 127 no CR follows
 //   -i  the program's standard input is the file NAME.IN
 //   -d  DOS's date (INT 21h 2Bh) for the run; the date before it comes back afterwards
-//   -s  write NAME.SCR, the 4000 bytes of the text screen after the run
+//   -s  write NAME.SCR, the 4000 bytes of the text screen after the run; -sN: the screen as it
+//       was N timer ticks after the program started (not written when the run ended before)
+//   -o  leave the program's standard output and error on the console (no NAME.OUT, NAME.ERR)
 //   -p  before the run, find where DOS loads the program (INT 21h 4B01h) and report it
 //   -n  leave the keyboard buffer as it is before the run, and put the first 8 keys left after
 //       it back, so that the next run finds them
@@ -30,7 +32,7 @@
 // type then being those of the program that ran last. The screen file is asked for only where
 // it is checked: a diskette's room goes quickly at 4000 bytes a run.
 //
-// No interrupt vector but INT 1Ch (with -d, during the run) is touched: the program's PSP
+// No interrupt vector but INT 1Ch (with -t or -sN, during the run) is touched: the program's PSP
 // takes its INT 23h vector, the one that names its parent command processor, from the shell.
 #include <stddef.h>
 #include <stdint.h>
@@ -47,6 +49,8 @@ extern "C" volatile uint16_t laterTicks, laterKey;
 constexpr uint8_t laterKeys = 8;  // the keys after the first
 extern "C" volatile uint16_t laterTickList[laterKeys + 1], laterKeyList[laterKeys + 1];
 extern "C" uint16_t previousTimerTick[2];
+extern "C" volatile uint16_t shotTicks;
+extern "C" char screenShot[];
 
 namespace {
 
@@ -406,7 +410,7 @@ extern "C" void captureMain() {
     if (baseName[0] == '\0') {
         static const char usage[] =
             "usage: CAPTURE NAME [-kHHHH,...] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] "
-            "[-dYYYYMMDD] [-s] [-p] [-n] [PROGRAM args...]\r\n";
+            "[-dYYYYMMDD] [-s[N]] [-o] [-p] [-n] [PROGRAM args...]\r\n";
         fail(usage, sizeof usage - 1);
     }
 
@@ -421,6 +425,8 @@ extern "C" void captureMain() {
     uint16_t padTo = 0;
     bool redirectInput = false;
     bool saveScreen = false;
+    uint16_t shotDelay = 0;
+    bool toConsole = false;
     bool probe = false;
     bool keepKeys = false;
     bool changeDate = false;
@@ -479,6 +485,10 @@ extern "C" void captureMain() {
             redirectInput = true;
         } else if (option == 's') {
             saveScreen = true;
+            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
+                shotDelay = static_cast<uint16_t>(shotDelay * 10 + (at(cursor) - '0'));
+        } else if (option == 'o') {
+            toConsole = true;
         } else if (option == 'p') {
             probe = true;
         } else if (option == 'n') {
@@ -526,18 +536,21 @@ extern "C" void captureMain() {
     LoadProbe loaded{};
     if (ran && probe) loaded = probeLoad(programName);
     if (ran) {
-        int32_t out = createFile("OUT");
-        int32_t err = createFile("ERR");
-        if (out < 0 || err < 0) {
-            static const char message[] = "CAPTURE: cannot create the output files\r\n";
-            fail(message, sizeof message - 1);
+        uint16_t savedOut = 0, savedErr = 0;
+        if (!toConsole) {
+            int32_t out = createFile("OUT");
+            int32_t err = createFile("ERR");
+            if (out < 0 || err < 0) {
+                static const char message[] = "CAPTURE: cannot create the output files\r\n";
+                fail(message, sizeof message - 1);
+            }
+            savedOut = duplicate(1);
+            savedErr = duplicate(2);
+            forceDuplicate(static_cast<uint16_t>(out), 1);
+            forceDuplicate(static_cast<uint16_t>(err), 2);
+            closeHandle(static_cast<uint16_t>(out));
+            closeHandle(static_cast<uint16_t>(err));
         }
-        uint16_t savedOut = duplicate(1);
-        uint16_t savedErr = duplicate(2);
-        forceDuplicate(static_cast<uint16_t>(out), 1);
-        forceDuplicate(static_cast<uint16_t>(err), 2);
-        closeHandle(static_cast<uint16_t>(out));
-        closeHandle(static_cast<uint16_t>(err));
         uint16_t savedIn = 0;
         if (redirectInput) {
             regs = {};
@@ -567,19 +580,22 @@ extern "C" void captureMain() {
         block.fcb1Segment = platform::ownSegment();
         block.fcb2Offset = offsetOf(fcb2);
         block.fcb2Segment = platform::ownSegment();
-        if (delay != 0) {
+        bool hooked = delay != 0 || shotDelay != 0;
+        if (hooked) {
             uint32_t previous = vectorOf(0x1C);
             previousTimerTick[0] = static_cast<uint16_t>(previous);
             previousTimerTick[1] = static_cast<uint16_t>(previous >> 16);
             laterKey = delayedKey;
             laterTicks = delay;
+            shotTicks = shotDelay;
             setVector(0x1C, platform::ownSegment(), offsetOf(laterKeyHandler));
         }
         uint16_t start = tickCount();
         regs = {};
         platform::execProgram(programName, block, regs);
         ticks = static_cast<uint16_t>(tickCount() - start);
-        if (delay != 0) setVector(0x1C, previousTimerTick[1], previousTimerTick[0]);
+        if (hooked) setVector(0x1C, previousTimerTick[1], previousTimerTick[0]);
+        if (shotTicks != 0) saveScreen = false;  // the run ended before the moment
         if (regs.carry()) {
             execError = regs.ax == 0 ? 0xFFFF : regs.ax;
         } else {
@@ -587,10 +603,12 @@ extern "C" void captureMain() {
         }
 
         if (changeDate) setDate(savedDate);
-        forceDuplicate(savedOut, 1);
-        forceDuplicate(savedErr, 2);
-        closeHandle(savedOut);
-        closeHandle(savedErr);
+        if (!toConsole) {
+            forceDuplicate(savedOut, 1);
+            forceDuplicate(savedErr, 2);
+            closeHandle(savedOut);
+            closeHandle(savedErr);
+        }
         if (redirectInput) {
             forceDuplicate(savedIn, 0);
             closeHandle(savedIn);
@@ -605,7 +623,10 @@ extern "C" void captureMain() {
             static const char message[] = "CAPTURE: cannot create the screen file\r\n";
             fail(message, sizeof message - 1);
         }
-        writeFar(static_cast<uint16_t>(screen), screenSegment, 0, screenBytes);
+        if (ran && shotDelay != 0)
+            writeFar(static_cast<uint16_t>(screen), platform::ownSegment(), offsetOf(screenShot), screenBytes);
+        else
+            writeFar(static_cast<uint16_t>(screen), screenSegment, 0, screenBytes);
         closeHandle(static_cast<uint16_t>(screen));
     }
     uint8_t keysLeft = drainKeys();

@@ -2,10 +2,37 @@
 // keyboard ring (once, if there is room), takes the next delay and key from laterTickList and
 // laterKeyList (a delay of 0 ends them), then goes on to the previous handler. The key word
 // 0000h is Ctrl-Break, typed as the BIOS does it: the ring emptied, INT 1Bh, then 0000h.
+// After shotTicks ticks it copies the text screen (B800h, 4000 bytes) into screenShot once.
         .code16
         .section .text.laterKey, "ax"
         .globl  laterKeyHandler
 laterKeyHandler:
+        cmpw    $0, %cs:shotTicks
+        je      5f
+        decw    %cs:shotTicks
+        jnz     5f
+        pushf
+        pushw   %ds
+        pushw   %es
+        pushw   %si
+        pushw   %di
+        pushw   %cx
+        pushw   %cs
+        popw    %es
+        movw    $0xB800, %cx
+        movw    %cx, %ds
+        xorw    %si, %si
+        movw    $screenShot, %di
+        movw    $2000, %cx
+        cld
+        rep movsw
+        popw    %cx
+        popw    %di
+        popw    %si
+        popw    %es
+        popw    %ds
+        popf
+5:
         cmpw    $0, %cs:laterTicks
         je      2f
         decw    %cs:laterTicks
@@ -46,6 +73,7 @@ laterKeyHandler:
 
         .section .bss.laterKey, "aw", @nobits
         .globl  laterTicks, laterKey, laterTickList, laterKeyList, previousTimerTick
+        .globl  shotTicks, screenShot
 laterTicks:
         .skip   2
 laterKey:
@@ -58,5 +86,9 @@ laterKeyList:
         .skip   2 * 9
 previousTimerTick:
         .skip   4
+shotTicks:
+        .skip   2
+screenShot:
+        .skip   4000
 
         .section .note.GNU-stack, "", @progbits
