@@ -23,6 +23,7 @@ IF ERRORLEVEL 81 GOTO QUIT
 IF ERRORLEVEL 51 GOTO MEMORY
 IF ERRORLEVEL 50 GOTO SPACE
 IF ERRORLEVEL 49 GOTO DATE
+REM C gives no other code here; were there one, the menu would ask again.
 GOTO ASK
 
 :DATE
