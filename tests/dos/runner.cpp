@@ -689,9 +689,10 @@ std::string errorLevelLines() {
 std::string fileAfterCopy(const Scenario& s, size_t index) { return s.file + ".F" + std::to_string(index + 1); }
 
 // A batch scenario between its SET listings: one CAPTURE queues the keys, sets the date and
-// clears the screen, CALL runs the batch file, a second CAPTURE reports ERRORLEVEL (with
-// exit:), saves the screen and counts the keys left; after the listing each file asked about
-// is copied to NAME.F1, NAME.F2 ... when it is there.
+// clears the screen (its NAME.RES goes, so that only the second one's can be read), CALL runs
+// the batch file, a second CAPTURE reports ERRORLEVEL (with exit:), saves the screen and
+// counts the keys left; after the listing each file asked about is copied to NAME.F1,
+// NAME.F2 ... when it is there.
 std::string batchLines(const Scenario& s) {
     std::string counter = s.counterReset ? rawVariableOption("v$$=0") : "";
     std::string before = "CAPTURE " + s.file + " -n -c07" + keysOption(s) + counter;
@@ -701,7 +702,7 @@ std::string batchLines(const Scenario& s) {
     if (!s.date.empty()) after += " -r";
     if (s.exitGiven) after += " -e%LEVEL$%\r\nSET LEVEL$=";
     std::string call = "CALL " + s.batch + (s.args.empty() ? "" : " " + s.args);
-    std::string lines = before + "\r\n" + batchEscape(call) + "\r\n";
+    std::string lines = before + "\r\nDEL " + s.file + ".RES\r\n" + batchEscape(call) + "\r\n";
     if (s.exitGiven) lines += "CALL " + errorLevelBatch + "\r\n";
     lines += after + "\r\nSET > " + s.file + ".ENV\r\n";
     for (size_t i = 0; i < s.filesAfter.size(); ++i) {
@@ -979,7 +980,8 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
     }
     bool isBatch = !s.batch.empty();
     if (field(outcome, "exec") != (isBatch ? "none" : "ok")) {
-        problems.push_back("EXEC of " + s.program + " failed: exec=" + field(outcome, "exec"));
+        problems.push_back((isBatch ? "CAPTURE after the batch file ran a program" : "EXEC of " + s.program + " failed") +
+                           std::string(": exec=") + field(outcome, "exec"));
         return problems;
     }
     for (const std::string& file : outcome.missing)
