@@ -35,7 +35,7 @@ GOTO ASK
 
 :SPACE
 REM YE gives the current drive's letter (into DRIVE, with /V), K the free
-REM kilobytes on the current drive.
+REM kilobytes on the current drive (* for more than 655359).
 VOK YE /VDRIVE
 VOK K
 ECHO   Drive %DRIVE%: has %VOK% KB free

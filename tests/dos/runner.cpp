@@ -16,8 +16,9 @@
 //       afterwards.
 //
 // Each command line runs through CAPTURE.COM, which records standard output and error, the
-// exit code, the text screen and the parent's environment room; "SET > file" before and after
-// shows the environment as the batch file sees it.
+// exit code, the text screen and the parent's environment room; "SET > NAME.ENV" before and
+// "SET >> NAME.ENV" after, with a line between them, show the environment as the batch file
+// sees it (one file, not two: every file takes 512 bytes at least on the FreeDOS diskette).
 //
 // Under DOSBox's DOS the work directory is drive C:. Under FreeDOS a copy of the image is
 // booted: the work directory's DOS files go into its \T (the root holds only 224 entries) with
@@ -50,6 +51,7 @@ constexpr size_t maxCaptureTail = 126;
 constexpr int skippedExitCode = 77;
 constexpr size_t maxBatchKeys = 8;  // what CAPTURE -n passes on
 const std::string errorLevelBatch = "LEVEL$.BAT";  // see errorLevelLines
+const std::string listingsMark = "--after--";       // between the SET listings in NAME.ENV
 
 struct Options : SessionOptions {
     std::vector<fs::path> scenarios;
@@ -686,6 +688,11 @@ std::string errorLevelLines() {
     return lines;
 }
 
+// The SET listing after the run, behind the one before it in NAME.ENV.
+std::string listingAfter(const Scenario& s) {
+    return "ECHO " + listingsMark + ">> " + s.file + ".ENV\r\nSET >> " + s.file + ".ENV\r\n";
+}
+
 std::string fileAfterCopy(const Scenario& s, size_t index) { return s.file + ".F" + std::to_string(index + 1); }
 
 // A batch scenario between its SET listings: one CAPTURE queues the keys, sets the date and
@@ -704,7 +711,7 @@ std::string batchLines(const Scenario& s) {
     std::string call = "CALL " + s.batch + (s.args.empty() ? "" : " " + s.args);
     std::string lines = before + "\r\nDEL " + s.file + ".RES\r\n" + batchEscape(call) + "\r\n";
     if (s.exitGiven) lines += "CALL " + errorLevelBatch + "\r\n";
-    lines += after + "\r\nSET > " + s.file + ".ENV\r\n";
+    lines += after + "\r\n" + listingAfter(s);
     for (size_t i = 0; i < s.filesAfter.size(); ++i) {
         const std::string& name = s.filesAfter[i].first;
         lines += "IF EXIST " + name + " COPY " + name + " " + fileAfterCopy(s, i) + " > NUL\r\n";
@@ -731,8 +738,8 @@ ScenarioBatch scenarioBatch(const Scenario& s, bool undo) {
     batch.lines = "REM " + s.file + " " + batchEscape(title) + "\r\n";
     for (const auto& [name, value] : s.sets)
         batch.lines += "SET " + batchEscape(name + "=" + value) + "\r\n";
-    std::string run = "SET > " + s.file + ".PRE\r\n" +
-                      (s.batch.empty() ? captureLine(s) + "\r\nSET > " + s.file + ".ENV\r\n" : batchLines(s));
+    std::string run = "SET > " + s.file + ".ENV\r\n" +
+                      (s.batch.empty() ? captureLine(s) + "\r\n" + listingAfter(s) : batchLines(s));
     if (s.secondary) {
         batch.secondaryBatch = "@ECHO OFF\r\n" + run;
         batch.lines += "%COMSPEC% /C " + s.file + ".BAT\r\nSET > " + s.file + ".PRI\r\n";
@@ -857,8 +864,17 @@ Outcome readOutcome(const fs::path& work, const std::string& file, bool primaryL
         return text;
     };
     if (screen) outcome.screen = read("SCR");
-    outcome.before = parseSetListing(read("PRE"));
-    outcome.after = parseSetListing(read("ENV"));
+    std::string listings = read("ENV");
+    size_t mark = listings.find("\n" + listingsMark + "\r\n");
+    if (mark == std::string::npos) mark = listings.rfind(listingsMark + "\r\n", 0) == 0 ? 0 : std::string::npos;
+    if (mark == std::string::npos) {
+        if (outcome.missing.empty() || outcome.missing.back() != file + ".ENV")
+            outcome.missing.push_back(file + ".ENV's listing after the run");
+        outcome.before = parseSetListing(listings);
+    } else {
+        outcome.before = parseSetListing(listings.substr(0, mark));
+        outcome.after = parseSetListing(listings.substr(listings.find('\n', mark + 1) + 1));
+    }
     if (primaryListing) outcome.primary = parseSetListing(read("PRI"));
     bool ran = outcome.res.count("exec") == 0 || outcome.res["exec"] != "none";
     if (ran) {
