@@ -1,7 +1,7 @@
 // CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
 //
 //   CAPTURE NAME [-kHHHH[,HHHH...]] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD]
-//           [-s[N]] [-o] [-p] [-n] [PROGRAM args...]
+//           [-r] [-eN] [-s[N]] [-aN] [-o] [-p] [-n] [PROGRAM args...]
 //
 //   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
 //   -t  the key word HHHH typed into the BIOS buffer N timer ticks after the program started
@@ -12,9 +12,15 @@
 //   -c  clear the screen (attribute HH, 07 without) and home the cursor
 //   -l  pad the program's command tail with x to N characters; at 127 no CR follows
 //   -i  the program's standard input is the file NAME.IN
-//   -d  DOS's date (INT 21h 2Bh) for the run; the date before it comes back afterwards
-//   -s  write NAME.SCR, the 4000 bytes of the text screen after the run; -sN: the screen as it
-//       was N timer ticks after the program started (not written when the run ended before)
+//   -d  DOS's date (INT 21h 2Bh) for the run; the date before it comes back afterwards.
+//       Without PROGRAM the date stays, and the one before it is kept in the BIOS's
+//       intra-application area (0040:00F0h)
+//   -r  without PROGRAM: DOS's date back to the one kept there
+//   -e  report N as errorlevel=N (a batch file's ERRORLEVEL, which it found out itself)
+//   -s  write NAME.SCR, the 4000 bytes of the text screen after the run; -sN only its first N
+//       rows
+//   -a  write NAME.SCR, the whole text screen as it was N timer ticks after the program
+//       started (not written when the run ended before)
 //   -o  leave the program's standard output and error on the console (no NAME.OUT, NAME.ERR)
 //   -p  before the run, find where DOS loads the program (INT 21h 4B01h) and report it
 //   -n  leave the keyboard buffer as it is before the run, and put the first 8 keys left after
@@ -23,16 +29,18 @@
 // Writes NAME.OUT and NAME.ERR (the program's standard output and error) and NAME.RES, one
 // line:
 //   exit=N type=N envsize=N envfree=N exec=ok|err<code>|none keysleft=N time=HHMM ticks=N
-//   int1b=same|moved [psp=N base=N] keywords=HHHH,...
+//   int1b=same|moved [psp=N base=N] [errorlevel=N] keywords=HHHH,...
 // where envsize and envfree describe the parent's environment before the run, keysleft
-// counts the keys the program left unread, time is DOS's time of day just before it, ticks
+// counts the keys the program left unread (without PROGRAM: the keys in the buffer, which
+// is emptied only then), time is DOS's time of day just before it, ticks
 // is how long the run took in timer ticks, int1b says whether the INT 1Bh vector after the run
 // is the one before it, and with -p psp is the program's PSP segment and base the kilobytes
 // of base memory (INT 12h), and keywords the first 8 keys left. Without PROGRAM only NAME.RES is written (exec=none), exit and
 // type then being those of the program that ran last. The screen file is asked for only where
-// it is checked: a diskette's room goes quickly at 4000 bytes a run.
+// it is checked, and only down to the last row checked: a diskette's room goes quickly at 4000
+// bytes a run.
 //
-// No interrupt vector but INT 1Ch (with -t or -sN, during the run) is touched: the program's PSP
+// No interrupt vector but INT 1Ch (with -t or -a, during the run) is touched: the program's PSP
 // takes its INT 23h vector, the one that names its parent command processor, from the shell.
 #include <stddef.h>
 #include <stdint.h>
@@ -57,13 +65,15 @@ namespace {
 using platform::peekByte;
 using platform::peekWord;
 using platform::pokeByte;
+using platform::pokeWord;
 using platform::Registers;
 
 constexpr uint8_t carriageReturn = 0x0D;
 constexpr uint16_t maxTail = 126;
 constexpr uint16_t fullTail = 127;  // the whole buffer, without the CR
 constexpr uint16_t screenSegment = 0xB800;
-constexpr uint16_t screenBytes = 80 * 25 * 2;
+constexpr uint16_t rowBytes = 80 * 2;
+constexpr uint8_t screenRows = 25;
 constexpr uint8_t maxKeys = 16;
 
 uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
@@ -190,6 +200,26 @@ void setDate(const Date& date) {
     regs.cx = date.year;
     regs.dx = date.monthDay;
     dos(regs);
+}
+
+// The date that -d replaced without a program, for -r: in the BIOS's intra-application
+// area, which no DOS uses.
+constexpr uint16_t biosData = 0x40;
+constexpr uint16_t keptDateOffset = 0xF0;
+constexpr uint16_t keptDateMark = 0x4B44;  // "DK": the four bytes after it hold a date
+
+void keepDate(const Date& wanted) {
+    Date before = currentDate();
+    pokeWord(biosData, keptDateOffset, keptDateMark);
+    pokeWord(biosData, keptDateOffset + 2, before.year);
+    pokeWord(biosData, keptDateOffset + 4, before.monthDay);
+    setDate(wanted);
+}
+
+void restoreDate() {
+    if (peekWord(biosData, keptDateOffset) != keptDateMark) return;
+    setDate({peekWord(biosData, keptDateOffset + 2), peekWord(biosData, keptDateOffset + 4)});
+    pokeWord(biosData, keptDateOffset, 0);
 }
 
 // HHMM, from INT 21h 2Ch.
@@ -410,7 +440,7 @@ extern "C" void captureMain() {
     if (baseName[0] == '\0') {
         static const char usage[] =
             "usage: CAPTURE NAME [-kHHHH,...] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] "
-            "[-dYYYYMMDD] [-s[N]] [-o] [-p] [-n] [PROGRAM args...]\r\n";
+            "[-dYYYYMMDD] [-r] [-eN] [-s[N]] [-aN] [-o] [-p] [-n] [PROGRAM args...]\r\n";
         fail(usage, sizeof usage - 1);
     }
 
@@ -425,11 +455,15 @@ extern "C" void captureMain() {
     uint16_t padTo = 0;
     bool redirectInput = false;
     bool saveScreen = false;
+    uint8_t savedRows = screenRows;
     uint16_t shotDelay = 0;
     bool toConsole = false;
     bool probe = false;
     bool keepKeys = false;
     bool changeDate = false;
+    bool dateBack = false;
+    bool levelGiven = false;
+    uint16_t level = 0;
     uint32_t wantedDate = 0;
     uint16_t delay = 0, delayedKey = 0;
     for (;;) {
@@ -485,6 +519,12 @@ extern "C" void captureMain() {
             redirectInput = true;
         } else if (option == 's') {
             saveScreen = true;
+            uint8_t rows = 0;
+            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
+                rows = static_cast<uint8_t>(rows * 10 + (at(cursor) - '0'));
+            if (rows != 0 && rows < screenRows) savedRows = rows;
+        } else if (option == 'a') {
+            saveScreen = true;
             for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
                 shotDelay = static_cast<uint16_t>(shotDelay * 10 + (at(cursor) - '0'));
         } else if (option == 'o') {
@@ -493,6 +533,12 @@ extern "C" void captureMain() {
             probe = true;
         } else if (option == 'n') {
             keepKeys = true;
+        } else if (option == 'r') {
+            dateBack = true;
+        } else if (option == 'e') {
+            levelGiven = true;
+            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
+                level = static_cast<uint16_t>(level * 10 + (at(cursor) - '0'));
         } else if (option == 'd') {
             changeDate = true;
             for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
@@ -521,7 +567,7 @@ extern "C" void captureMain() {
     Environment env = parentEnvironment();
     if (rawLength != 0) setRawVariable(env, rawVariable, rawLength);
     if (fill) fillEnvironment(env, fillTarget);
-    if (!keepKeys) drainKeys();
+    if (!keepKeys && programName[0] != '\0') drainKeys();
     for (uint8_t i = 0; i < keyCount; ++i)
         pushKey(keys[i]);
     if (clear) clearScreen(clearAttribute);
@@ -533,6 +579,8 @@ extern "C" void captureMain() {
     uint16_t ticks = 0;
     uint32_t breakVector = vectorOf(0x1B);
     bool ran = programName[0] != '\0';
+    const Date wanted{static_cast<uint16_t>(wantedDate / 10000),
+                      platform::pair(static_cast<uint8_t>(wantedDate / 100 % 100), static_cast<uint8_t>(wantedDate % 100))};
     LoadProbe loaded{};
     if (ran && probe) loaded = probeLoad(programName);
     if (ran) {
@@ -566,9 +614,7 @@ extern "C" void captureMain() {
             closeHandle(in);
         }
         Date savedDate = currentDate();
-        if (changeDate)
-            setDate({static_cast<uint16_t>(wantedDate / 10000),
-                     platform::pair(static_cast<uint8_t>(wantedDate / 100 % 100), static_cast<uint8_t>(wantedDate % 100))});
+        if (changeDate) setDate(wanted);
         timeBefore = currentTime();
 
         parseFcbs();
@@ -615,6 +661,8 @@ extern "C" void captureMain() {
         }
     } else {
         lastReturnCode(exitCode, exitType);
+        if (changeDate) keepDate(wanted);
+        if (dateBack) restoreDate();
     }
 
     if (saveScreen) {
@@ -624,9 +672,10 @@ extern "C" void captureMain() {
             fail(message, sizeof message - 1);
         }
         if (ran && shotDelay != 0)
-            writeFar(static_cast<uint16_t>(screen), platform::ownSegment(), offsetOf(screenShot), screenBytes);
+            writeFar(static_cast<uint16_t>(screen), platform::ownSegment(), offsetOf(screenShot),
+                     static_cast<uint16_t>(screenRows * rowBytes));
         else
-            writeFar(static_cast<uint16_t>(screen), screenSegment, 0, screenBytes);
+            writeFar(static_cast<uint16_t>(screen), screenSegment, 0, static_cast<uint16_t>(savedRows * rowBytes));
         closeHandle(static_cast<uint16_t>(screen));
     }
     uint8_t keysLeft = drainKeys();
@@ -655,6 +704,7 @@ extern "C" void captureMain() {
         platform::interrupt(0x12, regs);
         putField(" base=", regs.ax);
     }
+    if (levelGiven) putField(" errorlevel=", level);
     put(" keywords=");
     for (uint8_t i = 0; i < keysLeft && i < keptKeyWords; ++i) {
         static const char digits[] = "0123456789ABCDEF";

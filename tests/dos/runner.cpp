@@ -1,21 +1,24 @@
 // dos_runner: the real VOK.EXE in headless DOSBox, under DOSBox's own DOS or under FreeDOS
 // booted from a diskette image.
 //
-//   dos_runner --dosbox PATH --dos-dir DIR [--freedos IMAGE] --scenarios FILE [--work DIR]
-//              [--keep] [--timeout S]
-//       Boots once for every scenario of FILE (format: see scenarios.txt) that is for this DOS,
-//       then prints PASS or FAIL with the differences for each, and "N passed, M failed".
-//       Exits 77 (skipped) when the FreeDOS image is missing.
+//   dos_runner --dosbox PATH --dos-dir DIR [--freedos IMAGE] --scenarios FILE [--scenarios ...]
+//              [--examples DIR] [--work DIR] [--keep] [--timeout S]
+//       Boots once for every scenario of the FILEs, in order (format: see scenarios.txt), that
+//       is for this DOS, then prints PASS or FAIL with the differences for each, and "N passed,
+//       M failed". A scenario's batch: names a batch file of DIR. Exits 77 (skipped) when the
+//       FreeDOS image is missing.
 //   dos_runner --dosbox PATH --dos-dir DIR [--freedos IMAGE] [--set NAME=value]... [--screen]
-//              --run "VOK R 5 /Vx" [--run ...]... | --batch FILE.BAT
+//              --run "VOK R 5 /Vx" [--run ...]... | --batch FILE.BAT [ARG...] [--type TEXT]
 //       Runs command lines one after the other in one session (the word VOK may be left
 //       out) and shows their output, exit code and the variables they changed; or runs a batch
-//       file (stored with CR LF line ends) and shows the screen, ERRORLEVEL and the variables
+//       file (stored with CR LF line ends) with its arguments, the keys of TEXT (with escapes:
+//       \r is Enter, \x1B Esc) queued, and shows the screen, ERRORLEVEL and the variables
 //       afterwards.
 //
 // Each command line runs through CAPTURE.COM, which records standard output and error, the
-// exit code, the text screen and the parent's environment room; "SET > file" before and after
-// shows the environment as the batch file sees it.
+// exit code, the text screen and the parent's environment room; "SET > NAME.ENV" before and
+// "SET >> NAME.ENV" after, with a line between them, show the environment as the batch file
+// sees it (one file, not two: every file takes 512 bytes at least on the FreeDOS diskette).
 //
 // Under DOSBox's DOS the work directory is drive C:. Under FreeDOS a copy of the image is
 // booted: the work directory's DOS files go into its \T (the root holds only 224 entries) with
@@ -46,12 +49,18 @@ const std::string bannerText = "\rVOK Version 2.7 - the batch file's helper for 
 constexpr int bannerInterval = 16;
 constexpr size_t maxCaptureTail = 126;
 constexpr int skippedExitCode = 77;
+constexpr size_t maxBatchKeys = 8;  // what CAPTURE -n passes on
+const std::string errorLevelBatch = "LEVEL$.BAT";  // see errorLevelLines
+const std::string listingsMark = "--after--";       // between the SET listings in NAME.ENV
 
 struct Options : SessionOptions {
-    std::optional<fs::path> scenarios;
+    std::vector<fs::path> scenarios;
+    std::optional<fs::path> examples;
     std::vector<std::string> runs;
     std::vector<std::string> sets;
     std::optional<fs::path> batch;
+    std::vector<std::string> batchArgs;
+    std::string typed;
     bool screen = false;
 };
 
@@ -240,12 +249,21 @@ struct Scenario {
     std::optional<int> padTo;  // the command tail padded to this many characters
     std::optional<int> cls;    // the attribute to clear the screen with
     bool saveScreen = false;   // CAPTURE writes the screen file: a screen or attribute is checked
+    int screenRows = 25;       // the rows it writes, down to the last one checked
     bool probeLoad = false;    // CAPTURE finds the program's PSP first: {memfree} is expected
     bool keepKeys = false;     // the keyboard buffer passes from the run before to the next
     std::optional<std::string> standardInput;  // the text of NAME.IN, the program's standard input
     std::string date;                          // YYYYMMDD: DOS's date for the run
     std::string run;           // as written
     std::string program;       // the DOS file name
+    // batch: NAME.BAT args instead of run: the batch file is CALLed from RUN.BAT, the keys
+    // queued and DOS's date set before it, the outcome read from the screen, the variables,
+    // ERRORLEVEL (when exit: is given) and the files it left.
+    std::string batch;          // NAME.BAT
+    std::string batchText;      // its bytes
+    bool counterReset = false;  // v$$ set to 0 before and after it: no banner within 15 VOK runs
+    bool exitGiven = false;
+    std::vector<std::pair<std::string, std::optional<std::string>>> filesAfter;  // DOS path, contents; none: absent
     std::string args;
     bool isVok = false;
     bool vokUnderKiv = false;  // KIV VOK.EXE ...: VOK runs, its banner follows KIV's
@@ -293,6 +311,39 @@ void setCommandLine(Scenario& s, const std::string& commandLine, const fs::path&
     s.vokUnderKiv = s.program == "KIV.COM" && upper(s.args.substr(0, s.args.find_first_of(" \t"))) == "VOK.EXE";
 }
 
+// A batch file's bytes, which must keep CR LF line ends: FreeCOM loses its way in a batch file
+// with bare line feeds (a GOTO never returns).
+std::string batchFileText(const fs::path& path) {
+    bool found = false;
+    std::string text = readFile(path, &found);
+    if (!found) throw FileError{"cannot read " + path.string()};
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool lineEnd = text[i] == '\n' ? i > 0 && text[i - 1] == '\r' : text[i] != '\r' || (i + 1 < text.size() && text[i + 1] == '\n');
+        if (!lineEnd) throw FileError{path.string() + ": a line that does not end with CR LF at byte " + std::to_string(i)};
+    }
+    if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0)
+        throw FileError{path.string() + ": the last line does not end with CR LF"};
+    return text;
+}
+
+// batch: NAME.BAT args, NAME.BAT from the examples' directory.
+void setBatch(Scenario& s, const std::string& value, const std::optional<fs::path>& examples) {
+    if (!examples) throw FileError{"batch: needs --examples DIR"};
+    std::string text = trim(value);
+    size_t blank = text.find_first_of(" \t");
+    std::string name = text.substr(0, blank);
+    if (!isDosFileName(name) || name.size() < 5 || name.compare(name.size() - 4, 4, ".BAT") != 0 ||
+        name == "RUN.BAT" || name == errorLevelBatch || name.rfind("S0", 0) == 0 || name.rfind("R0", 0) == 0)
+        throw FileError{"batch: an upper-case 8.3 NAME.BAT that is not one of the run's own: " + name};
+    std::string args = blank == std::string::npos ? "" : trim(text.substr(blank));
+    if (args.find_first_of("<>|") != std::string::npos)
+        throw FileError{"< > | in batch: would be redirections of RUN.BAT"};
+    s.batch = name;
+    s.args = args;
+    s.run = "CALL " + text;
+    s.batchText = batchFileText(*examples / name);
+}
+
 void checkSetValue(const std::string& assignment) {
     size_t equals = assignment.find('=');
     if (equals == std::string::npos || equals == 0) throw FileError{"set needs NAME=value"};
@@ -305,11 +356,13 @@ std::pair<std::string, std::string> splitAssignment(const std::string& text) {
     return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
-std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir) {
+// Reads one scenario file's scenarios onto the end of `scenarios`.
+void readScenarios(const fs::path& path, const fs::path& dosDir, const std::optional<fs::path>& examples,
+                   std::vector<Scenario>& scenarios) {
     bool found = false;
     std::istringstream in(readFile(path, &found));
     if (!found) throw FileError{"cannot read " + path.string()};
-    std::vector<Scenario> scenarios;
+    const size_t first = scenarios.size();
     std::string rawLine;
     int lineNumber = 0;
     const Measured probe{1000, 500};
@@ -419,9 +472,22 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
                 parseNumber(s.date, "date");
             } else if (key == "run") {
                 setCommandLine(s, value, dosDir);
+            } else if (key == "batch") {
+                setBatch(s, value, examples);
+            } else if (key == "fileafter" || key == "nofileafter") {
+                size_t equals = value.find('=');
+                std::string name = key == "fileafter" ? value.substr(0, equals) : value;
+                if (key == "fileafter" && equals == std::string::npos) fail("fileafter needs NAME=text");
+                if (name.empty() || name.find_first_of(" \t<>|%\"") != std::string::npos || name != upper(name))
+                    fail(key + ": an upper-case DOS path without blanks: " + name);
+                std::optional<std::string> contents;
+                if (key == "fileafter") contents = unescape(value.substr(equals + 1));
+                s.filesAfter.push_back({name, contents});
+                if (s.filesAfter.size() > 9) fail("at most 9 fileafter and nofileafter");
             } else if (key == "exit") {
                 if (value != "any") parseNumber(expand(value, probe), "exit");
                 s.exitCode = value;
+                s.exitGiven = true;
             } else if (key == "dos") {
                 if (value != "dosbox" && value != "freedos") fail("dos: dosbox or freedos");
                 s.onlyOn = value == "freedos" ? Dos::freedos : Dos::dosbox;
@@ -476,10 +542,29 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
             fail(error.message);
         }
     }
-    for (Scenario& s : scenarios) {
+    for (size_t i = first; i < scenarios.size(); ++i) {
+        Scenario& s = scenarios[i];
         lineNumber = s.line;
-        if (s.program.empty()) fail("scenario " + s.name + " has no run:");
+        if (s.program.empty() == s.batch.empty()) fail("scenario " + s.name + " needs one run: or one batch:");
+        if (!s.batch.empty()) {
+            bool unsupported = !s.laterKeys.empty() || !s.rawVariable.empty() || s.padTo || s.fill ||
+                               s.standardInput || s.secondary || s.helper || s.keepKeys || s.tickRange || s.cls ||
+                               s.banner || !s.stdoutText.empty() || !s.stderrText.empty() || s.stderrRuns ||
+                               s.stderrStart;
+            if (unsupported)
+                fail("scenario " + s.name + ": batch: goes with set, keys, date, file, dos, exit, var, novar, " +
+                     "screen, attr, keysleft, keywords, maychange, fileafter and nofileafter only");
+            if (s.keys.size() > maxBatchKeys) fail("scenario " + s.name + ": batch: takes at most 8 keys");
+            s.counterReset = true;
+        } else if (!s.filesAfter.empty()) {
+            fail("scenario " + s.name + ": fileafter and nofileafter go with batch:");
+        }
         s.saveScreen = !s.screens.empty() || !s.attrs.empty();
+        s.screenRows = 0;
+        for (const ScreenCheck& check : s.screens)
+            s.screenRows = std::max(s.screenRows, check.row + 1);
+        for (const AttrCheck& check : s.attrs)
+            s.screenRows = std::max(s.screenRows, check.row + 1);
         auto mentionsMemfree = [](const std::string& text) { return text.find("memfree") != std::string::npos; };
         s.probeLoad = mentionsMemfree(s.exitCode) || mentionsMemfree(s.stdoutText);
         for (const auto& var : s.vars)
@@ -487,7 +572,6 @@ std::vector<Scenario> readScenarios(const fs::path& path, const fs::path& dosDir
         if (!s.secondary && (!s.primaryVars.empty() || !s.primaryNovars.empty()))
             fail("scenario " + s.name + ": primaryvar and primarynovar need shell: secondary");
     }
-    return scenarios;
 }
 
 // The scenarios that run under this DOS, in file order.
@@ -506,14 +590,16 @@ bool secondaryShellFound(Dos dos) { return dos == Dos::freedos; }
 // The banner shows on the first VOK run of the boot and whenever 16 runs have passed since
 // the last one; banner: yes/no overrides the model for one run, and yes restarts it there.
 // A run that counts in a secondary shell's copy of the counter sees the primary's count and
-// leaves the primary's counter where it was.
+// leaves the primary's counter where it was. A batch scenario leaves the counter at 0, as
+// a banner run does.
 void modelBanner(std::vector<Scenario>& scenarios, Dos dos) {
     int run = 0;
-    int lastBanner = 0;
+    int lastBanner = -bannerInterval;  // none yet
     for (Scenario& s : scenarios) {
+        if (s.counterReset) lastBanner = run;
         if (!s.isVok && !s.vokUnderKiv) continue;
         int thisRun = run + 1;
-        bool due = lastBanner == 0 || thisRun - lastBanner >= bannerInterval;
+        bool due = thisRun - lastBanner >= bannerInterval;
         s.expectBanner = s.banner.value_or(due);
         if (s.secondary && secondaryShellFound(dos)) continue;
         run = thisRun;
@@ -535,37 +621,44 @@ std::string batchEscape(const std::string& text) {
 // The files a helper CAPTURE writes for itself: NAME.* of the scenario with an H after it.
 std::string helperFile(const Scenario& s) { return s.file + "H"; }
 
+// CAPTURE's -k with the scenario's keys, or nothing.
+std::string keysOption(const Scenario& s) {
+    std::string option;
+    for (size_t i = 0; i < s.keys.size(); ++i) {
+        char word[8];
+        std::snprintf(word, sizeof word, "%s%04X", i == 0 ? " -k" : ",", s.keys[i] & 0xFFFF);
+        option += word;
+    }
+    return option;
+}
+
+// CAPTURE's -v with NAME=value in hexadecimal.
+std::string rawVariableOption(const std::string& assignment) {
+    std::string option = " -v";
+    for (unsigned char c : assignment) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", c);
+        option += hex;
+    }
+    return option;
+}
+
 std::string captureLine(const Scenario& s) {
     std::string line = "CAPTURE ";
     if (s.helper) line += helperFile(s) + " CAPTURE.COM ";
-    line += s.file;
-    if (!s.keys.empty()) {
-        line += " -k";
-        for (size_t i = 0; i < s.keys.size(); ++i) {
-            char word[8];
-            std::snprintf(word, sizeof word, "%s%04X", i == 0 ? "" : ",", s.keys[i] & 0xFFFF);
-            line += word;
-        }
-    }
+    line += s.file + keysOption(s);
     for (size_t i = 0; i < s.laterKeys.size(); ++i) {
         char option[20];
         std::snprintf(option, sizeof option, "%s%d,%04X", i == 0 ? " -t" : ",", s.laterKeys[i].first,
                       s.laterKeys[i].second & 0xFFFF);
         line += option;
     }
-    if (!s.rawVariable.empty()) {
-        line += " -v";
-        for (unsigned char c : s.rawVariable) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%02X", c);
-            line += hex;
-        }
-    }
+    if (!s.rawVariable.empty()) line += rawVariableOption(s.rawVariable);
     if (s.fill) line += " -f" + std::to_string(*s.fill);
     if (s.padTo) line += " -l" + std::to_string(*s.padTo);
     if (s.standardInput) line += " -i";
     if (!s.date.empty()) line += " -d" + s.date;
-    if (s.saveScreen) line += " -s";
+    if (s.saveScreen) line += " -s" + std::to_string(s.screenRows);
     if (s.probeLoad) line += " -p";
     if (s.keepKeys) line += " -n";
     if (s.cls) {
@@ -578,6 +671,52 @@ std::string captureLine(const Scenario& s) {
     if (line.size() - 7 > maxCaptureTail)
         throw FileError{"scenario " + s.name + ": the CAPTURE command line is longer than DOS allows"};
     return batchEscape(line);
+}
+
+// LEVEL$.BAT, which a batch scenario CALLs to put ERRORLEVEL into LEVEL$: IF ERRORLEVEL n for
+// every n from 1 to 255, the last that holds wins (DOSBox's shell has no FOR, and both shells
+// take n modulo 256). Three digits each, so that once the first SET fits, every later one
+// does. CAPTURE cannot ask DOS for the code: FreeCOM has read it (INT 21h 4Dh gives it once)
+// before.
+std::string errorLevelLines() {
+    std::string lines = "@ECHO OFF\r\nSET LEVEL$=000\r\n";
+    for (int level = 1; level <= 255; ++level) {
+        char line[48];
+        std::snprintf(line, sizeof line, "IF ERRORLEVEL %d SET LEVEL$=%03d\r\n", level, level);
+        lines += line;
+    }
+    return lines;
+}
+
+// The SET listing after the run, behind the one before it in NAME.ENV.
+std::string listingAfter(const Scenario& s) {
+    return "ECHO " + listingsMark + ">> " + s.file + ".ENV\r\nSET >> " + s.file + ".ENV\r\n";
+}
+
+std::string fileAfterCopy(const Scenario& s, size_t index) { return s.file + ".F" + std::to_string(index + 1); }
+
+// A batch scenario between its SET listings: one CAPTURE queues the keys, sets the date and
+// clears the screen (its NAME.RES goes, so that only the second one's can be read), CALL runs
+// the batch file, a second CAPTURE reports ERRORLEVEL (with exit:), saves the screen and
+// counts the keys left; after the listing each file asked about is copied to NAME.F1,
+// NAME.F2 ... when it is there.
+std::string batchLines(const Scenario& s) {
+    std::string counter = s.counterReset ? rawVariableOption("v$$=0") : "";
+    std::string before = "CAPTURE " + s.file + " -n -c07" + keysOption(s) + counter;
+    if (!s.date.empty()) before += " -d" + s.date;
+    std::string after = "CAPTURE " + s.file + counter;
+    if (s.saveScreen) after += " -s" + std::to_string(s.screenRows);
+    if (!s.date.empty()) after += " -r";
+    if (s.exitGiven) after += " -e%LEVEL$%\r\nSET LEVEL$=";
+    std::string call = "CALL " + s.batch + (s.args.empty() ? "" : " " + s.args);
+    std::string lines = before + "\r\nDEL " + s.file + ".RES\r\n" + batchEscape(call) + "\r\n";
+    if (s.exitGiven) lines += "CALL " + errorLevelBatch + "\r\n";
+    lines += after + "\r\n" + listingAfter(s);
+    for (size_t i = 0; i < s.filesAfter.size(); ++i) {
+        const std::string& name = s.filesAfter[i].first;
+        lines += "IF EXIST " + name + " COPY " + name + " " + fileAfterCopy(s, i) + " > NUL\r\n";
+    }
+    return lines;
 }
 
 // Both DOSBox's SET and FreeCOM's find a name in any case, so lower-case names clear too;
@@ -599,7 +738,8 @@ ScenarioBatch scenarioBatch(const Scenario& s, bool undo) {
     batch.lines = "REM " + s.file + " " + batchEscape(title) + "\r\n";
     for (const auto& [name, value] : s.sets)
         batch.lines += "SET " + batchEscape(name + "=" + value) + "\r\n";
-    std::string run = "SET > " + s.file + ".PRE\r\n" + captureLine(s) + "\r\nSET > " + s.file + ".ENV\r\n";
+    std::string run = "SET > " + s.file + ".ENV\r\n" +
+                      (s.batch.empty() ? captureLine(s) + "\r\n" + listingAfter(s) : batchLines(s));
     if (s.secondary) {
         batch.secondaryBatch = "@ECHO OFF\r\n" + run;
         batch.lines += "%COMSPEC% /C " + s.file + ".BAT\r\nSET > " + s.file + ".PRI\r\n";
@@ -634,9 +774,11 @@ void writeBatchFiles(const fs::path& work, const std::string& prologue, const st
         batch += part.lines;
         if (s.standardInput) writeFile(work / (s.file + ".IN"), *s.standardInput);
         if (!part.secondaryBatch.empty()) writeFile(work / (s.file + ".BAT"), part.secondaryBatch);
+        if (!s.batch.empty()) writeFile(work / s.batch, s.batchText);
     }
     batch += "ECHO done> DONE.TXT\r\nECHO end> END.TXT\r\n";
     writeFile(work / "RUN.BAT", batch);
+    writeFile(work / errorLevelBatch, errorLevelLines());
 }
 
 // The files and directories the scenarios ask for, in the work directory, all dated
@@ -676,6 +818,8 @@ void prepareFiles(const fs::path& work, const std::vector<Scenario>& scenarios) 
 
 struct Outcome {
     bool present = false;  // NAME.RES was written
+    std::optional<long> errorLevel;                      // after a batch file, when asked for
+    std::vector<std::optional<std::string>> filesAfter;  // NAME.F1 ..., when there
     std::map<std::string, std::string> res;
     std::string out, err, screen;
     std::vector<std::pair<std::string, std::string>> before, after;  // SET listings
@@ -720,8 +864,17 @@ Outcome readOutcome(const fs::path& work, const std::string& file, bool primaryL
         return text;
     };
     if (screen) outcome.screen = read("SCR");
-    outcome.before = parseSetListing(read("PRE"));
-    outcome.after = parseSetListing(read("ENV"));
+    std::string listings = read("ENV");
+    size_t mark = listings.find("\n" + listingsMark + "\r\n");
+    if (mark == std::string::npos) mark = listings.rfind(listingsMark + "\r\n", 0) == 0 ? 0 : std::string::npos;
+    if (mark == std::string::npos) {
+        if (outcome.missing.empty() || outcome.missing.back() != file + ".ENV")
+            outcome.missing.push_back(file + ".ENV's listing after the run");
+        outcome.before = parseSetListing(listings);
+    } else {
+        outcome.before = parseSetListing(listings.substr(0, mark));
+        outcome.after = parseSetListing(listings.substr(listings.find('\n', mark + 1) + 1));
+    }
     if (primaryListing) outcome.primary = parseSetListing(read("PRI"));
     bool ran = outcome.res.count("exec") == 0 || outcome.res["exec"] != "none";
     if (ran) {
@@ -817,6 +970,18 @@ void checkVariables(const std::string& where, const std::vector<std::pair<std::s
     }
 }
 
+// What a batch scenario left: ERRORLEVEL and the copies of the files asked about.
+Outcome readBatchOutcome(const fs::path& work, const Scenario& s) {
+    Outcome outcome = readOutcome(work, s.file, false, s.saveScreen);
+    if (outcome.res.count("errorlevel") != 0) outcome.errorLevel = resNumber(outcome, "errorlevel");
+    for (size_t i = 0; i < s.filesAfter.size(); ++i) {
+        bool found = false;
+        std::string text = readFile(work / fileAfterCopy(s, i), &found);
+        outcome.filesAfter.push_back(found ? std::optional<std::string>(text) : std::nullopt);
+    }
+    return outcome;
+}
+
 // Every difference between a scenario's expectation and its outcome, one line each.
 std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, const Outcome& helper) {
     std::vector<std::string> problems;
@@ -829,13 +994,15 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
         problems.push_back("no " + s.file + ".RES: CAPTURE did not finish");
         return problems;
     }
-    if (field(outcome, "exec") != "ok") {
-        problems.push_back("EXEC of " + s.program + " failed: exec=" + field(outcome, "exec"));
+    bool isBatch = !s.batch.empty();
+    if (field(outcome, "exec") != (isBatch ? "none" : "ok")) {
+        problems.push_back((isBatch ? "CAPTURE after the batch file ran a program" : "EXEC of " + s.program + " failed") +
+                           std::string(": exec=") + field(outcome, "exec"));
         return problems;
     }
     for (const std::string& file : outcome.missing)
         problems.push_back("no " + file + " came back");
-    if (resNumber(outcome, "type") != 0)
+    if (!isBatch && resNumber(outcome, "type") != 0)
         problems.push_back("termination type " + field(outcome, "type") + ", expected 0 (normal)");
 
     Measured measured{resNumber(outcome, "envsize"), resNumber(outcome, "envfree"), resNumber(outcome, "time"),
@@ -844,11 +1011,22 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
         problems.push_back("fill: wanted " + std::to_string(*s.fill) + " bytes free, CAPTURE left " +
                            std::to_string(measured.envfree));
 
-    long exitCode = resNumber(outcome, "exit");
+    long exitCode = isBatch ? outcome.errorLevel.value_or(-1) : resNumber(outcome, "exit");
     long expectedExit = s.exitCode == "any" ? exitCode : parseNumber(trim(expand(s.exitCode, measured)), "exit");
-    if (exitCode != expectedExit)
-        problems.push_back("exit: expected " + std::to_string(expectedExit) + ", got " +
-                           std::to_string(exitCode));
+    if ((!isBatch || s.exitGiven) && exitCode != expectedExit)
+        problems.push_back(std::string(isBatch ? "ERRORLEVEL" : "exit") + ": expected " + std::to_string(expectedExit) +
+                           ", got " + (exitCode < 0 ? "none" : std::to_string(exitCode)));
+    for (size_t i = 0; i < s.filesAfter.size() && i < outcome.filesAfter.size(); ++i) {
+        const auto& [name, expected] = s.filesAfter[i];
+        const std::optional<std::string>& actual = outcome.filesAfter[i];
+        if (!expected && actual) {
+            problems.push_back(name + ": expected absent, it is there");
+        } else if (expected && !actual) {
+            problems.push_back(name + ": expected " + show(*expected) + ", absent");
+        } else if (expected && *expected != *actual) {
+            problems.push_back(name + ": expected " + show(*expected) + ", got " + show(*actual));
+        }
+    }
 
     auto compareText = [&](const std::string& what, const std::string& expected, const std::string& actual) {
         if (expected == actual) return;
@@ -934,7 +1112,8 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
         std::string changes;
         for (const std::string& change : environmentChanges(outcome))
             changes += " " + show(change);
-        problems.push_back("(run: " + s.run + "; banner " + (s.expectBanner ? "expected" : "not expected") +
+        problems.push_back("(" + std::string(isBatch ? "" : "run: ") + s.run + "; banner " +
+                           (isBatch ? "hidden" : s.expectBanner ? "expected" : "not expected") +
                            ", v$$ after: " + (counter.empty() ? "absent" : show(counter[0])) + "; changed:" +
                            (changes.empty() ? " nothing" : changes) + "; files " + s.file + ".*)");
     }
@@ -945,7 +1124,9 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
 
 int runScenarios(const Options& options) {
     Dos dos = dosOf(options);
-    std::vector<Scenario> all = readScenarios(*options.scenarios, options.dosDir);
+    std::vector<Scenario> all;
+    for (const fs::path& file : options.scenarios)
+        readScenarios(file, options.dosDir, options.examples, all);
     std::vector<Scenario> scenarios = scenariosFor(all, dos);
     modelBanner(scenarios, dos);
     Readiness readiness = checkTools(options);
@@ -971,7 +1152,9 @@ int runScenarios(const Options& options) {
     int failed = 0;
     for (const Scenario& s : scenarios) {
         Outcome helper = s.helper ? readOutcome(work, helperFile(s)) : Outcome{};
-        std::vector<std::string> problems = compare(s, readOutcome(work, s.file, s.secondary, s.saveScreen), helper);
+        Outcome outcome =
+            s.batch.empty() ? readOutcome(work, s.file, s.secondary, s.saveScreen) : readBatchOutcome(work, s);
+        std::vector<std::string> problems = compare(s, outcome, helper);
         if (problems.empty()) {
             std::cout << "PASS " << s.name << "\n";
             ++passed;
@@ -1020,20 +1203,6 @@ void printScreen(const Outcome& outcome) {
     }
 }
 
-// Batch lines that write ERRORLEVEL to a file: IF ERRORLEVEL n for every n from 1 to 255, the
-// last that holds wins (DOSBox's shell has no FOR, and both shells take n modulo 256). Three
-// digits each, so that once the first SET fits, every later one does. CAPTURE cannot ask DOS
-// for the code: FreeCOM has read it (INT 21h 4Dh gives it once) before.
-std::string errorLevelToFile(const std::string& file) {
-    std::string lines = "SET LEVEL$=000\r\n";
-    for (int level = 1; level <= 255; ++level) {
-        char line[48];
-        std::snprintf(line, sizeof line, "IF ERRORLEVEL %d SET LEVEL$=%03d\r\n", level, level);
-        lines += line;
-    }
-    return lines + "ECHO %LEVEL$%> " + file + "\r\nSET LEVEL$=\r\n";
-}
-
 // Command lines one after the other in one session, with what a batch file would see.
 int runInteractive(const Options& options) {
     if (checkTools(options) != Readiness::ready) return 2;
@@ -1044,20 +1213,27 @@ int runInteractive(const Options& options) {
         checkSetValue(assignment);
         prologue += "SET " + batchEscape(assignment) + "\r\n";
     }
+    std::vector<Scenario> runs;
     if (options.batch) {
-        std::string name = upper(options.batch->filename().string());
-        size_t dot = name.find('.');
-        if (dot == std::string::npos || dot == 0 || dot > 8 || name.size() - dot > 4 ||
-            name.find_first_of(" <>|") != std::string::npos)
-            name = "USER.BAT";
+        Scenario s;
+        s.file = "B001";
+        s.batch = upper(options.batch->filename().string());
+        if (!isDosFileName(s.batch) || s.batch == "RUN.BAT" || s.batch == errorLevelBatch) s.batch = "USER.BAT";
         bool found = false;
         std::string text = readFile(*options.batch, &found);
         if (!found) throw FileError{"cannot read " + options.batch->string()};
-        writeFile(work / name, withDosLineEnds(text));
-        prologue += "SET > B001.PRE\r\nCLS\r\nCALL " + name + "\r\n" + errorLevelToFile("B001.LEV") +
-                    "CAPTURE B001 -s\r\nSET > B001.ENV\r\n";
+        s.batchText = withDosLineEnds(text);
+        for (const std::string& arg : options.batchArgs)
+            s.args += (s.args.empty() ? "" : " ") + arg;
+        if (s.args.find_first_of("<>|") != std::string::npos)
+            throw FileError{"< > | in the batch file's arguments would be redirections"};
+        for (unsigned char c : unescape(options.typed))
+            s.keys.push_back(c);
+        if (s.keys.size() > maxBatchKeys) throw FileError{"--type: at most 8 keys"};
+        s.saveScreen = true;
+        s.exitGiven = true;
+        runs.push_back(s);
     }
-    std::vector<Scenario> runs;
     for (const std::string& commandLine : options.runs) {
         Scenario s;
         char file[8];
@@ -1086,18 +1262,19 @@ int runInteractive(const Options& options) {
             std::cout << " " << show(change);
         std::cout << "\n";
     };
-    if (options.batch) {
-        Outcome outcome = readOutcome(work, "B001", false, true);
-        std::cout << "CALL " << options.batch->filename().string() << "\n";
-        if (outcome.present) {
-            printScreen(outcome);
-            std::string level = trim(readFile(work / "B001.LEV"));
-            std::cout << "  ERRORLEVEL "
-                      << (level.empty() ? "unknown" : std::to_string(std::atoi(level.c_str()))) << "\n";
-            printChanges(outcome);
-        }
-    }
     for (const Scenario& s : runs) {
+        if (!s.batch.empty()) {
+            Outcome outcome = readBatchOutcome(work, s);
+            std::cout << "CALL " << options.batch->filename().string() << (s.args.empty() ? "" : " " + s.args)
+                      << "\n";
+            if (outcome.present) {
+                printScreen(outcome);
+                std::cout << "  ERRORLEVEL "
+                          << (outcome.errorLevel ? std::to_string(*outcome.errorLevel) : "unknown") << "\n";
+                printChanges(outcome);
+            }
+            continue;
+        }
         Outcome outcome = readOutcome(work, s.file, false, s.saveScreen);
         std::cout << s.run << "\n";
         if (!outcome.present) {
@@ -1122,9 +1299,11 @@ int runInteractive(const Options& options) {
 }
 
 void usage() {
-    std::cerr << "usage: dos_runner --dosbox PATH --dos-dir DIR --scenarios FILE [--work DIR] [--keep]\n"
+    std::cerr << "usage: dos_runner --dosbox PATH --dos-dir DIR (--scenarios FILE)... [--examples DIR]\n"
+                 "                  [--work DIR] [--keep]\n"
                  "       dos_runner --dosbox PATH --dos-dir DIR [--set NAME=value]... [--screen]\n"
-                 "                  [--work DIR] [--keep] (--run \"VOK args\")... | --batch FILE.BAT\n"
+                 "                  [--work DIR] [--keep] (--run \"VOK args\")... |\n"
+                 "                  --batch FILE.BAT [ARG...] [--type TEXT]\n"
                  "       --freedos IMAGE    boot this FreeDOS diskette instead of DOSBox's own DOS\n"
                  "       --timeout SECONDS  stop DOSBox after this long (default 120)\n";
 }
@@ -1150,7 +1329,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--freedos") {
             options.freedos = value();
         } else if (arg == "--scenarios") {
-            options.scenarios = value();
+            options.scenarios.push_back(value());
+        } else if (arg == "--examples") {
+            options.examples = value();
+        } else if (arg == "--type") {
+            options.typed = value();
         } else if (arg == "--work") {
             options.work = value();
         } else if (arg == "--keep") {
@@ -1160,6 +1343,8 @@ int main(int argc, char** argv) {
             options.runs.push_back(value());
         } else if (arg == "--batch") {
             options.batch = value();
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+                options.batchArgs.push_back(args[++i]);
         } else if (arg == "--set") {
             options.sets.push_back(value());
         } else if (arg == "--screen") {
@@ -1176,7 +1361,7 @@ int main(int argc, char** argv) {
         }
     }
     bool interactive = !options.runs.empty() || options.batch;
-    if (options.dosDir.empty() || interactive == options.scenarios.has_value()) {
+    if (options.dosDir.empty() || interactive == !options.scenarios.empty()) {
         usage();
         return 2;
     }

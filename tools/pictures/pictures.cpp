@@ -31,7 +31,7 @@ constexpr Example example{"COUNT.BAT", ""};
 
 // The help pager's screen is taken 18 timer ticks (a second) after VOK starts, when its
 // first screen and prompt have long been shown; Esc follows at 27 ticks.
-const std::string helpRun = "CAPTURE HELP -o -s18 -t27,011B VOK.EXE\r\n";
+const std::string helpRun = "CAPTURE HELP -o -a18 -t27,011B VOK.EXE\r\n";
 const std::string helpPrompt = "Press Esc to exit";
 
 constexpr int columns = 80;
