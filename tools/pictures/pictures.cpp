@@ -21,13 +21,13 @@ using namespace dos_session;
 namespace {
 
 // The example batch file shown at work (from the examples directory) and the BIOS key words
-// (scan code << 8 | character, as CAPTURE -k takes them) queued before it starts: for a
-// menu that waits for the key 1, {"MENU.BAT", "0231"}.
+// (scan code << 8 | character, as CAPTURE -k takes them) queued before it starts: the menu
+// answered with 1, 2, 3 and q.
 struct Example {
     const char* file;
     const char* keys;
 };
-constexpr Example example{"COUNT.BAT", ""};
+constexpr Example example{"MENU.BAT", "0231,0332,0433,1071"};
 
 // The help pager's screen is taken 18 timer ticks (a second) after VOK starts, when its
 // first screen and prompt have long been shown; Esc follows at 27 ticks.
