@@ -3,7 +3,7 @@
 // run of a few command lines, from headless DOSBox at a fixed cycle rate, under DOSBox's own
 // DOS and under FreeDOS booted from a diskette image.
 //
-//   dos_bench --dosbox PATH --dos-dir DIR [--freedos IMAGE] [--keep]
+//   dos_bench --dosbox PATH --dos-dir DIR [--freedos IMAGE] [--work DIR] [--keep] [--timeout SECONDS]
 //
 // One boot per DOS runs RUN.BAT: BENCH M VOK.EXE (the memory blocks of a loaded VOK), BENCH I
 // (timer channel 0 to mode 2, first stamp), then for each command line a series of lines that
@@ -251,29 +251,21 @@ void printTable(const fs::path& dosDir, const std::vector<Series>& series, const
     printRow("seconds the session took", dosbox, seconds(dosbox), "", freedos, seconds(freedos), "");
 }
 
-void usage() { std::cerr << "usage: dos_bench --dosbox PATH --dos-dir DIR [--freedos IMAGE] [--keep]\n"; }
+void usage() {
+    std::cerr << "usage: dos_bench --dosbox PATH --dos-dir DIR [--freedos IMAGE] [--work DIR] [--keep]\n"
+                 "                 [--timeout SECONDS]\n";
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     SessionOptions options;
-    std::optional<fs::path> freedos;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (arg == "--dosbox" && hasValue) {
-            options.dosbox = argv[++i];
-        } else if (arg == "--dos-dir" && hasValue) {
-            options.dosDir = argv[++i];
-        } else if (arg == "--freedos" && hasValue) {
-            freedos = fs::path(argv[++i]);
-        } else if (arg == "--keep") {
-            options.keep = true;
-        } else {
-            usage();
-            return 2;
-        }
-    }
+    Arguments args(argc, argv, usage);
+    for (std::string arg; args.next(arg);)
+        if (!args.sessionOption(arg, options)) args.fail();
+    // Each DOS is a session of its own: DOSBox's own DOS first, then the image's.
+    const std::optional<fs::path> freedos = options.freedos;
+    options.freedos.reset();
     if (options.dosDir.empty()) {
         usage();
         return 2;

@@ -374,6 +374,42 @@ SessionResult runSession(const SessionOptions& options, const fs::path& work) {
     return dosOf(options) == Dos::freedos ? runFreedos(options, work) : runDosboxDos(options, work);
 }
 
+bool Arguments::next(std::string& word) {
+    if (at_ >= words_.size()) return false;
+    word = words_[at_++];
+    return true;
+}
+
+std::string Arguments::value() {
+    if (at_ >= words_.size()) fail();
+    return words_[at_++];
+}
+
+bool Arguments::sessionOption(const std::string& option, SessionOptions& options) {
+    if (option == "--dosbox") {
+        options.dosbox = value();
+    } else if (option == "--dos-dir") {
+        options.dosDir = value();
+    } else if (option == "--freedos") {
+        options.freedos = fs::path(value());
+    } else if (option == "--work") {
+        options.work = fs::path(value());
+    } else if (option == "--keep") {
+        options.keep = true;
+    } else if (option == "--timeout") {
+        options.timeout = std::atoi(value().c_str());
+        if (options.timeout <= 0) fail();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Arguments::fail() const {
+    usage_();
+    std::exit(2);
+}
+
 namespace {
 
 std::string logTail(const fs::path& work) {

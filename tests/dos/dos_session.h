@@ -45,6 +45,26 @@ struct SessionOptions {
 
 Dos dosOf(const SessionOptions& options);
 
+// A host tool's command line, read one word at a time. value() gives the word after an
+// option, and a missing one, like fail(), shows the usage and ends the tool with exit code 2.
+// sessionOption() takes the options every session tool knows: --dosbox PATH, --dos-dir DIR,
+// --freedos IMAGE, --work DIR, --keep and --timeout SECONDS.
+class Arguments {
+public:
+    Arguments(int argc, char** argv, void (*usage)()) : words_(argv + 1, argv + argc), usage_(usage) {}
+    bool next(std::string& word);
+    std::string value();
+    bool nextIs(const std::string& word) const { return at_ < words_.size() && words_[at_] == word; }
+    bool nextIsPlainWord() const { return at_ < words_.size() && words_[at_].rfind("--", 0) != 0; }
+    bool sessionOption(const std::string& option, SessionOptions& options);
+    [[noreturn]] void fail() const;
+
+private:
+    std::vector<std::string> words_;
+    size_t at_ = 0;
+    void (*usage_)();
+};
+
 // The work directory: prepareWork gives a fresh one (the requested one emptied, when it is
 // one of ours, or a new one next to dosDir); copyPrograms copies dosDir's files into it,
 // once the needed ones are there;

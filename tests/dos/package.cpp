@@ -257,37 +257,17 @@ void usage() {
 
 int main(int argc, char** argv) {
     Options options;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) {
-                usage();
-                std::exit(2);
-            }
-            return args[++i];
-        };
-        if (arg == "--dosbox") {
-            options.dosbox = value();
-        } else if (arg == "--cmake") {
-            options.cmake = value();
+    Arguments args(argc, argv, usage);
+    for (std::string arg; args.next(arg);) {
+        if (args.sessionOption(arg, options)) continue;
+        if (arg == "--cmake") {
+            options.cmake = args.value();
         } else if (arg == "--zip") {
-            options.zip = value();
-        } else if (arg == "--dos-dir") {
-            options.dosDir = value();
+            options.zip = args.value();
         } else if (arg == "--source") {
-            options.source = value();
-        } else if (arg == "--freedos") {
-            options.freedos = value();
-        } else if (arg == "--work") {
-            options.work = value();
-        } else if (arg == "--keep") {
-            options.keep = true;
-        } else if (arg == "--timeout") {
-            options.timeout = std::atoi(value().c_str());
+            options.source = args.value();
         } else {
-            usage();
-            return 2;
+            args.fail();
         }
     }
     if (options.cmake.empty() || options.zip.empty() || options.dosDir.empty() || options.source.empty() ||

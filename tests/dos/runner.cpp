@@ -1312,52 +1312,27 @@ void usage() {
 
 int main(int argc, char** argv) {
     Options options;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) {
-                usage();
-                std::exit(2);
-            }
-            return args[++i];
-        };
-        if (arg == "--dosbox") {
-            options.dosbox = value();
-        } else if (arg == "--dos-dir") {
-            options.dosDir = value();
-        } else if (arg == "--freedos") {
-            options.freedos = value();
-        } else if (arg == "--scenarios") {
-            options.scenarios.push_back(value());
+    Arguments args(argc, argv, usage);
+    for (std::string arg; args.next(arg);) {
+        if (args.sessionOption(arg, options)) continue;
+        if (arg == "--scenarios") {
+            options.scenarios.push_back(args.value());
         } else if (arg == "--examples") {
-            options.examples = value();
+            options.examples = args.value();
         } else if (arg == "--type") {
-            options.typed = value();
-        } else if (arg == "--work") {
-            options.work = value();
-        } else if (arg == "--keep") {
-            options.keep = true;
+            options.typed = args.value();
         } else if (arg == "--run") {
-            if (i + 1 < args.size() && args[i + 1] == "--batch") continue;  // "--run --batch FILE"
-            options.runs.push_back(value());
+            if (args.nextIs("--batch")) continue;  // "--run --batch FILE"
+            options.runs.push_back(args.value());
         } else if (arg == "--batch") {
-            options.batch = value();
-            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
-                options.batchArgs.push_back(args[++i]);
+            options.batch = args.value();
+            while (args.nextIsPlainWord()) options.batchArgs.push_back(args.value());
         } else if (arg == "--set") {
-            options.sets.push_back(value());
+            options.sets.push_back(args.value());
         } else if (arg == "--screen") {
             options.screen = true;
-        } else if (arg == "--timeout") {
-            options.timeout = std::atoi(value().c_str());
-            if (options.timeout <= 0) {
-                usage();
-                return 2;
-            }
         } else {
-            usage();
-            return 2;
+            args.fail();
         }
     }
     bool interactive = !options.runs.empty() || options.batch;

@@ -128,27 +128,13 @@ void usage() {
 
 int main(int argc, char** argv) {
     Options options;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) {
-                usage();
-                std::exit(2);
-            }
-            return args[++i];
-        };
-        if (arg == "--dosbox") options.session.dosbox = value();
-        else if (arg == "--dos-dir") options.session.dosDir = value();
-        else if (arg == "--examples") options.examples = value();
-        else if (arg == "--out") options.out = value();
-        else if (arg == "--font") options.fonts.push_back(value());
-        else if (arg == "--work") options.session.work = fs::path(value());
-        else if (arg == "--keep") options.session.keep = true;
-        else {
-            usage();
-            return 2;
-        }
+    Arguments args(argc, argv, usage);
+    for (std::string arg; args.next(arg);) {
+        if (args.sessionOption(arg, options.session)) continue;
+        if (arg == "--examples") options.examples = args.value();
+        else if (arg == "--out") options.out = args.value();
+        else if (arg == "--font") options.fonts.push_back(args.value());
+        else args.fail();
     }
     if (options.session.dosbox.empty() || options.session.dosDir.empty() || options.examples.empty() ||
         options.out.empty() || options.fonts.empty()) {
