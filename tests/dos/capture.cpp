@@ -102,6 +102,14 @@ void skipBlanks() {
         ++cursor;
 }
 
+// The decimal number at the cursor (0 without digits).
+uint32_t takeDecimal() {
+    uint32_t value = 0;
+    for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
+        value = value * 10 + (at(cursor) - '0');
+    return value;
+}
+
 // The next word, copied as an ASCIIZ string of at most capacity - 1 characters.
 void takeWord(char* to, uint16_t capacity) {
     uint16_t n = 0;
@@ -485,8 +493,7 @@ extern "C" void captureMain() {
             uint16_t previous = 0;
             for (uint8_t n = 0;; ++n) {
                 uint16_t when = 0, key = 0;
-                for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
-                    when = static_cast<uint16_t>(when * 10 + (at(cursor) - '0'));
+                when = static_cast<uint16_t>(takeDecimal());
                 if (at(cursor) == ',') ++cursor;
                 for (int digit; (digit = hexValue(at(cursor))) >= 0; ++cursor)
                     key = static_cast<uint16_t>(key * 16 + digit);
@@ -504,29 +511,25 @@ extern "C" void captureMain() {
             }
         } else if (option == 'f') {
             fill = true;
-            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
-                fillTarget = static_cast<uint16_t>(fillTarget * 10 + (at(cursor) - '0'));
+            fillTarget = static_cast<uint16_t>(takeDecimal());
         } else if (option == 'v') {
             for (; hexValue(at(cursor)) >= 0 && hexValue(at(cursor + 1)) >= 0; cursor = uint16_t(cursor + 2))
                 if (rawLength < sizeof rawVariable)
                     rawVariable[rawLength++] =
                         static_cast<uint8_t>(hexValue(at(cursor)) * 16 + hexValue(at(cursor + 1)));
         } else if (option == 'l') {
-            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
-                padTo = static_cast<uint16_t>(padTo * 10 + (at(cursor) - '0'));
+            padTo = static_cast<uint16_t>(takeDecimal());
             if (padTo > fullTail) padTo = fullTail;
         } else if (option == 'i') {
             redirectInput = true;
         } else if (option == 's') {
             saveScreen = true;
             uint8_t rows = 0;
-            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
-                rows = static_cast<uint8_t>(rows * 10 + (at(cursor) - '0'));
+            rows = static_cast<uint8_t>(takeDecimal());
             if (rows != 0 && rows < screenRows) savedRows = rows;
         } else if (option == 'a') {
             saveScreen = true;
-            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
-                shotDelay = static_cast<uint16_t>(shotDelay * 10 + (at(cursor) - '0'));
+            shotDelay = static_cast<uint16_t>(takeDecimal());
         } else if (option == 'o') {
             toConsole = true;
         } else if (option == 'p') {
@@ -537,12 +540,10 @@ extern "C" void captureMain() {
             dateBack = true;
         } else if (option == 'e') {
             levelGiven = true;
-            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
-                level = static_cast<uint16_t>(level * 10 + (at(cursor) - '0'));
+            level = static_cast<uint16_t>(takeDecimal());
         } else if (option == 'd') {
             changeDate = true;
-            for (; at(cursor) >= '0' && at(cursor) <= '9'; ++cursor)
-                wantedDate = wantedDate * 10 + (at(cursor) - '0');
+            wantedDate = takeDecimal();
         } else if (option == 'c') {
             clear = true;
             if (hexValue(at(cursor)) >= 0 && hexValue(at(cursor + 1)) >= 0)
