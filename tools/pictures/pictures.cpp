@@ -22,12 +22,12 @@ namespace {
 
 // The example batch file shown at work (from the examples directory) and the BIOS key words
 // (scan code << 8 | character, as CAPTURE -k takes them) queued before it starts: the menu
-// answered with 1, 2, 3 and q.
+// answered with 2, 3 and q (the date of 1 would change the picture at every remake).
 struct Example {
     const char* file;
     const char* keys;
 };
-constexpr Example example{"MENU.BAT", "0231,0332,0433,1071"};
+constexpr Example example{"MENU.BAT", "0332,0433,1071"};
 
 // The help pager's screen is taken 18 timer ticks (a second) after VOK starts, when its
 // first screen and prompt have long been shown; Esc follows at 27 ticks.
