@@ -252,6 +252,7 @@ struct Scenario {
     int screenRows = 25;       // the rows it writes, down to the last one checked
     bool probeLoad = false;    // CAPTURE finds the program's PSP first: {memfree} is expected
     bool keepKeys = false;     // the keyboard buffer passes from the run before to the next
+    bool blankFcbs = false;    // CAPTURE passes the program blank FCBs
     std::optional<std::string> standardInput;  // the text of NAME.IN, the program's standard input
     std::string date;                          // YYYYMMDD: DOS's date for the run
     std::string run;           // as written
@@ -530,6 +531,9 @@ void readScenarios(const fs::path& path, const fs::path& dosDir, const std::opti
             } else if (key == "keepkeys") {
                 if (value != "yes") fail("keepkeys: yes");
                 s.keepKeys = true;
+            } else if (key == "fcbs") {
+                if (value != "blank") fail("fcbs: blank");
+                s.blankFcbs = true;
             } else if (key == "keysleft") {
                 s.keysLeft = static_cast<int>(parseNumber(value, "keysleft"));
             } else if (key == "keywords") {
@@ -548,7 +552,7 @@ void readScenarios(const fs::path& path, const fs::path& dosDir, const std::opti
         if (s.program.empty() == s.batch.empty()) fail("scenario " + s.name + " needs one run: or one batch:");
         if (!s.batch.empty()) {
             bool unsupported = !s.laterKeys.empty() || !s.rawVariable.empty() || s.padTo || s.fill ||
-                               s.standardInput || s.secondary || s.helper || s.keepKeys || s.tickRange || s.cls ||
+                               s.standardInput || s.secondary || s.helper || s.keepKeys || s.blankFcbs || s.tickRange || s.cls ||
                                s.banner || !s.stdoutText.empty() || !s.stderrText.empty() || s.stderrRuns ||
                                s.stderrStart;
             if (unsupported)
@@ -661,6 +665,7 @@ std::string captureLine(const Scenario& s) {
     if (s.saveScreen) line += " -s" + std::to_string(s.screenRows);
     if (s.probeLoad) line += " -p";
     if (s.keepKeys) line += " -n";
+    if (s.blankFcbs) line += " -b";
     if (s.cls) {
         char option[8];
         std::snprintf(option, sizeof option, " -c%02X", *s.cls & 0xFF);
