@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +24,14 @@ const std::string workMarker = ".dos_runner";
 
 }  // namespace
 
-const char* dosLabel(Dos dos) { return dos == Dos::freedos ? "FreeDOS" : "DOSBox"; }
+const char* dosLabel(Dos dos) {
+    switch (dos) {
+        case Dos::dosbox: return "DOSBox";
+        case Dos::freedos: return "FreeDOS";
+        case Dos::qemu: return "QEMU";
+    }
+    return "";
+}
 
 // --- Text and files ------------------------------------------------------------------------
 
@@ -326,11 +335,9 @@ long freeBytes(const fs::path& image) {
     return digits.empty() ? -1 : std::stol(digits);
 }
 
-// Boots a copy of the FreeDOS diskette with the work directory's DOS files in \T, waits for
-// END.TXT to show on the image, ends DOSBox and copies every file of \T back.
-SessionResult runFreedos(const SessionOptions& options, const fs::path& work) {
-    SessionResult result;
-    auto begin = std::chrono::steady_clock::now();
+// A copy of the FreeDOS diskette with the work directory's DOS files in \T and an
+// AUTOEXEC.BAT that runs RUN.BAT there.
+fs::path prepareImage(const SessionOptions& options, const fs::path& work) {
     fs::path image = work / "freedos.img";
     fs::copy_file(*options.freedos, image, fs::copy_options::overwrite_existing);
     fs::permissions(image, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
@@ -347,20 +354,207 @@ SessionResult runFreedos(const SessionOptions& options, const fs::path& work) {
         copyIn.push_back(file.string());
     copyIn.push_back("::" + freedosDirectory);
     mtoolsOrThrow("mcopy", image, copyIn);
+    return image;
+}
 
+// RUN.BAT's last file on the image.
+bool imageEnded(const fs::path& image) {
+    ToolResult end = mtools("mtype", image, {"::" + freedosDirectory + "/END.TXT"}, false);
+    return end.status == 0 && end.output == "end\r\n";
+}
+
+// Every file of \T back into the work directory, and what the run left of the diskette.
+void collectImage(const fs::path& image, const fs::path& work, SessionResult& result) {
+    mtoolsOrThrow("mcopy", image, {"-o", "::" + freedosDirectory + "/*", work.string()});
+    result.diskFull = freeBytes(image) < diskFullBelow;
+    result.finished = readFile(work / "DONE.TXT") == "done\r\n";
+}
+
+// Boots the diskette in DOSBox, waits for END.TXT to show on the image, ends DOSBox and
+// copies every file of \T back.
+SessionResult runFreedos(const SessionOptions& options, const fs::path& work) {
+    SessionResult result;
+    auto begin = std::chrono::steady_clock::now();
+    fs::path image = prepareImage(options, work);
     pid_t pid = startDosbox(options.dosbox, work,
                             dosboxConfig(options, "imgmount a \"" + image.string() + "\" -t floppy\nboot -l a\n"));
     if (pid < 0) return result;
     result.started = true;
-    auto ended = [&] {
-        ToolResult end = mtools("mtype", image, {"::" + freedosDirectory + "/END.TXT"}, false);
-        return end.status == 0 && end.output == "end\r\n";
-    };
+    auto ended = [&] { return imageEnded(image); };
     if (!waitForDosbox(pid, begin + std::chrono::seconds(options.timeout), ended, result)) stopDosbox(pid, result);
-    mtoolsOrThrow("mcopy", image, {"-o", "::" + freedosDirectory + "/*", work.string()});
-    result.diskFull = freeBytes(image) < diskFullBelow;
+    collectImage(image, work, result);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    result.finished = readFile(work / "DONE.TXT") == "done\r\n";
+    return result;
+}
+
+// --- QEMU ------------------------------------------------------------------------------------------
+
+// Starts QEMU headless in its own process group in the work directory, with the monitor on
+// the socket monitor.sock, COM1 written to serial.txt and, unless the machine options say
+// otherwise, LPT1 to printer.out.
+pid_t startQemu(const SessionOptions& options, const fs::path& work) {
+    std::vector<std::string> args = {options.qemu, "-display", "none", "-drive", "file=freedos.img,format=raw,if=floppy",
+                                     "-boot", "a", "-monitor", "unix:monitor.sock,server,nowait", "-serial",
+                                     "file:serial.txt"};
+    if (std::find(options.machine.begin(), options.machine.end(), "-parallel") == options.machine.end())
+        args.insert(args.end(), {"-parallel", "file:printer.out"});
+    args.insert(args.end(), options.machine.begin(), options.machine.end());
+    fs::remove(work / "monitor.sock");
+    fs::remove(work / "serial.txt");
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        setpgid(0, 0);
+        int log = open((work / "qemu.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+            close(log);
+        }
+        int null = open("/dev/null", O_RDONLY);
+        if (null >= 0) dup2(null, 0);
+        if (chdir(work.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    return pid;
+}
+
+// QEMU's human monitor on its socket; what it echoes is read and dropped.
+class Monitor {
+public:
+    explicit Monitor(const fs::path& socketPath) : path_(socketPath) {}
+    ~Monitor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool send(const std::string& command) {
+        if (fd_ < 0 && !connectSocket()) return false;
+        std::string line = command + "\n";
+        return write(fd_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    }
+    void drain() {
+        char buffer[4096];
+        while (fd_ >= 0 && read(fd_, buffer, sizeof buffer) > 0) {
+        }
+    }
+
+private:
+    bool connectSocket() {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::string name = path_.string();
+        if (name.size() >= sizeof address.sun_path) return false;
+        std::copy(name.begin(), name.end(), address.sun_path);
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return false;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            return false;
+        }
+        fcntl(fd, F_SETFL, O_NONBLOCK);
+        fd_ = fd;
+        return true;
+    }
+    fs::path path_;
+    int fd_ = -1;
+};
+
+// Boots the diskette on QEMU's PC. The lines the batch file writes to COM1 set off the typed
+// keys; END.TXT on the image ends the session through the monitor.
+SessionResult runQemu(const SessionOptions& options, const fs::path& work) {
+    using Clock = std::chrono::steady_clock;
+    SessionResult result;
+    auto begin = Clock::now();
+    fs::path image = prepareImage(options, work);
+    pid_t pid = startQemu(options, work);
+    if (pid < 0) return result;
+    result.started = true;
+    Monitor monitor(work / "monitor.sock");
+    struct Due {
+        Clock::time_point at;
+        const TypedKey* key;
+    };
+    std::vector<Due> due;  // keys to type for the run that wrote its mark last
+    size_t serialRead = 0;
+    std::string serialLine;
+    auto lastEndCheck = begin;
+    auto deadline = begin + std::chrono::seconds(options.timeout);
+    bool ended = false;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            result.status = exitStatus(status);
+            break;
+        }
+        auto now = Clock::now();
+        std::string serial = readFile(work / "serial.txt");
+        for (; serialRead < serial.size(); ++serialRead) {
+            char c = serial[serialRead];
+            if (c != '\n') {
+                serialLine += c;
+                continue;
+            }
+            std::string mark = trim(serialLine);
+            serialLine.clear();
+            due.clear();  // a run's keys not typed before the next run starts are dropped
+            for (const TypedKey& key : options.typedKeys)
+                if (key.mark == mark) due.push_back({now + std::chrono::milliseconds(key.milliseconds), &key});
+        }
+        for (auto it = due.begin(); it != due.end();) {
+            if (it->at <= now) {
+                monitor.send("sendkey " + it->key->key);
+                it = due.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        monitor.drain();
+        if (now - lastEndCheck > std::chrono::milliseconds(50)) {
+            lastEndCheck = now;
+            if (imageEnded(image)) {
+                ended = true;
+                break;
+            }
+        }
+        if (now > deadline) {
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (result.timedOut) {  // what the screen shows then, for the report
+        monitor.send("pmemsave 0xB8000 4000 \"screen.bin\"");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::string cells = readFile(work / "screen.bin"), text;
+        for (size_t row = 0; row * 160 < cells.size(); ++row) {
+            std::string line;
+            for (size_t column = 0; column < 80 && row * 160 + column * 2 < cells.size(); ++column)
+                line += cells[row * 160 + column * 2];
+            text += trim(line) + "\n";
+        }
+        writeFile(work / "screen.txt", text);
+    }
+    if (ended || result.timedOut) {
+        monitor.send("quit");
+        auto stop = Clock::now() + std::chrono::seconds(2);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) != pid) {
+            if (Clock::now() > stop) {
+                kill(-pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        result.status = exitStatus(status);
+    }
+    collectImage(image, work, result);
+    result.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     return result;
 }
 
@@ -368,10 +562,18 @@ SessionResult runFreedos(const SessionOptions& options, const fs::path& work) {
 
 // --- Either DOS ------------------------------------------------------------------------------------------
 
-Dos dosOf(const SessionOptions& options) { return options.freedos ? Dos::freedos : Dos::dosbox; }
+Dos dosOf(const SessionOptions& options) {
+    if (!options.freedos) return Dos::dosbox;
+    return options.qemu.empty() ? Dos::freedos : Dos::qemu;
+}
 
 SessionResult runSession(const SessionOptions& options, const fs::path& work) {
-    return dosOf(options) == Dos::freedos ? runFreedos(options, work) : runDosboxDos(options, work);
+    switch (dosOf(options)) {
+        case Dos::dosbox: return runDosboxDos(options, work);
+        case Dos::freedos: return runFreedos(options, work);
+        case Dos::qemu: return runQemu(options, work);
+    }
+    return {};
 }
 
 bool Arguments::next(std::string& word) {
@@ -392,6 +594,8 @@ bool Arguments::sessionOption(const std::string& option, SessionOptions& options
         options.dosDir = value();
     } else if (option == "--freedos") {
         options.freedos = fs::path(value());
+    } else if (option == "--qemu") {
+        options.qemu = value();
     } else if (option == "--work") {
         options.work = fs::path(value());
     } else if (option == "--keep") {
@@ -412,8 +616,10 @@ void Arguments::fail() const {
 
 namespace {
 
-std::string logTail(const fs::path& work) {
-    std::string log = readFile(work / "dosbox.log");
+std::string logName(const SessionOptions& options) { return dosOf(options) == Dos::qemu ? "qemu.log" : "dosbox.log"; }
+
+std::string logTail(const SessionOptions& options, const fs::path& work) {
+    std::string log = readFile(work / logName(options));
     if (log.size() > 1500) log = "..." + log.substr(log.size() - 1500);
     return log;
 }
@@ -421,17 +627,20 @@ std::string logTail(const fs::path& work) {
 }  // namespace
 
 std::string sessionProblem(const SessionOptions& options, const SessionResult& session, const fs::path& work) {
-    if (session.status == 127) return "DOSBox could not be started: " + options.dosbox + "\n";
+    const char* emulator = dosOf(options) == Dos::qemu ? "QEMU" : "DOSBox";
+    if (session.status == 127)
+        return std::string(emulator) + " could not be started: " + (dosOf(options) == Dos::qemu ? options.qemu : options.dosbox) + "\n";
     std::string problem;
     if (session.timedOut) {
-        problem = "RUN.BAT did not finish within " + std::to_string(options.timeout) + " s; DOSBox was stopped.\n";
+        problem = "RUN.BAT did not finish within " + std::to_string(options.timeout) + " s; " + emulator + " was stopped.\n";
     } else if (!session.finished) {
-        problem = "RUN.BAT did not get to its end (DOSBox status " + std::to_string(session.status) + ").\n";
+        problem = "RUN.BAT did not get to its end (" + std::string(emulator) + " status " + std::to_string(session.status) + ").\n";
     }
     if (session.diskFull)
         problem += "The FreeDOS diskette ran out of room: the scenarios' files no longer fit on it.\n";
     if (problem.empty()) return "";
-    return problem + "dosbox.log:\n" + logTail(work) + "\n";
+    if (dosOf(options) == Dos::qemu && session.timedOut) problem += "the screen then:\n" + readFile(work / "screen.txt");
+    return problem + logName(options) + ":\n" + logTail(options, work) + "\n";
 }
 
 // --- Tools -------------------------------------------------------------------------------------------
@@ -449,8 +658,18 @@ bool dosboxUsable(const std::string& dosbox) {
 
 }  // namespace
 
+bool qemuUsable(const std::string& qemu) {
+    if (access(qemu.c_str(), X_OK) != 0) {
+        std::cout << "QEMU not found (" << qemu
+                  << "): install it (apt-get install qemu-system-x86, as scripts/setup.sh does) and configure the build again.\n";
+        return false;
+    }
+    return true;
+}
+
 Readiness checkTools(const SessionOptions& options) {
-    if (!dosboxUsable(options.dosbox)) return Readiness::missingTool;
+    if (dosOf(options) == Dos::qemu ? !qemuUsable(options.qemu) : !dosboxUsable(options.dosbox))
+        return Readiness::missingTool;
     if (!options.freedos) return Readiness::ready;
     if (!fs::is_regular_file(*options.freedos)) {
         std::cout << missingImageMessage(*options.freedos);

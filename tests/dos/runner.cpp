@@ -1,7 +1,7 @@
 // dos_runner: the real VOK.EXE in headless DOSBox, under DOSBox's own DOS or under FreeDOS
 // booted from a diskette image.
 //
-//   dos_runner --dosbox PATH --dos-dir DIR [--freedos IMAGE] --scenarios FILE [--scenarios ...]
+//   dos_runner --dosbox PATH --dos-dir DIR [--freedos IMAGE [--qemu PATH]] --scenarios FILE ...
 //              [--examples DIR] [--work DIR] [--keep] [--timeout S]
 //       Boots once for every scenario of the FILEs, in order (format: see scenarios.txt), that
 //       is for this DOS, then prints PASS or FAIL with the differences for each, and "N passed,
@@ -52,6 +52,7 @@ constexpr int skippedExitCode = 77;
 constexpr size_t maxBatchKeys = 8;  // what CAPTURE -n passes on
 const std::string errorLevelBatch = "LEVEL$.BAT";  // see errorLevelLines
 const std::string listingsMark = "--after--";       // between the SET listings in NAME.ENV
+const std::string dosboxMachine = "dosbox";         // machine: dosbox, DOSBox's PC only
 
 struct Options : SessionOptions {
     std::vector<fs::path> scenarios;
@@ -245,6 +246,10 @@ struct Scenario {
     std::optional<int> fill;
     std::vector<unsigned> keys;
     std::vector<std::pair<int, unsigned>> laterKeys;  // ticks after the start, key word
+    std::vector<std::pair<int, std::string>> typed;    // on QEMU: milliseconds after the start, key
+    std::string machine;                               // QEMU's machine options for its boot
+    bool restart = false;  // the run restarts the machine: RUN.BAT goes on after it once rebooted
+    bool marked = false;   // on QEMU: names itself on COM1 as it starts, for the typed keys
     std::string rawVariable;   // NAME=value written into the environment by CAPTURE
     std::optional<int> padTo;  // the command tail padded to this many characters
     std::optional<int> cls;    // the attribute to clear the screen with
@@ -270,6 +275,7 @@ struct Scenario {
     bool vokUnderKiv = false;  // KIV VOK.EXE ...: VOK runs, its banner follows KIV's
     // Expected; placeholders and escapes still in.
     std::string exitCode = "0";
+    int termination = 0;  // the termination type CAPTURE reports: 1 when DOS ended it on Ctrl-C
     std::vector<std::pair<std::string, std::string>> vars;
     std::vector<std::string> novars;
     std::vector<std::pair<std::string, std::string>> primaryVars;  // after the secondary shell ended
@@ -490,8 +496,26 @@ void readScenarios(const fs::path& path, const fs::path& dosDir, const std::opti
                 s.exitCode = value;
                 s.exitGiven = true;
             } else if (key == "dos") {
-                if (value != "dosbox" && value != "freedos") fail("dos: dosbox or freedos");
-                s.onlyOn = value == "freedos" ? Dos::freedos : Dos::dosbox;
+                if (value != "dosbox" && value != "freedos" && value != "qemu") fail("dos: dosbox, freedos or qemu");
+                s.onlyOn = value == "freedos" ? Dos::freedos : value == "qemu" ? Dos::qemu : Dos::dosbox;
+            } else if (key == "type") {
+                std::istringstream words(value);
+                std::string milliseconds, name;
+                words >> milliseconds;
+                int at = static_cast<int>(parseNumber(milliseconds, "type milliseconds"));
+                while (words >> name)
+                    s.typed.push_back({at, name});
+                if (s.typed.empty()) fail("type: MILLISECONDS KEY...");
+                s.onlyOn = Dos::qemu;
+            } else if (key == "restart") {
+                if (value != "yes") fail("restart: yes");
+                s.restart = true;
+                s.onlyOn = Dos::qemu;
+            } else if (key == "termination") {
+                s.termination = static_cast<int>(parseNumber(value, "termination"));
+            } else if (key == "machine") {
+                s.machine = value;
+                if (value != dosboxMachine && (!s.onlyOn || *s.onlyOn == Dos::freedos)) s.onlyOn = Dos::qemu;
             } else if (key == "shell") {
                 if (value != "secondary") fail("shell: secondary");
                 s.secondary = true;
@@ -579,17 +603,22 @@ void readScenarios(const fs::path& path, const fs::path& dosDir, const std::opti
 }
 
 // The scenarios that run under this DOS, in file order.
+// dos: freedos is for FreeDOS on either machine, DOSBox's or QEMU's; machine: dosbox keeps a
+// scenario off QEMU.
 std::vector<Scenario> scenariosFor(const std::vector<Scenario>& all, Dos dos) {
     std::vector<Scenario> chosen;
-    for (const Scenario& s : all)
-        if (!s.onlyOn || *s.onlyOn == dos) chosen.push_back(s);
+    for (const Scenario& s : all) {
+        bool dosFits = !s.onlyOn || *s.onlyOn == dos || (*s.onlyOn == Dos::freedos && dos == Dos::qemu);
+        bool machineFits = s.machine != dosboxMachine || dos != Dos::qemu;
+        if (dosFits && machineFits) chosen.push_back(s);
+    }
     return chosen;
 }
 
 // Whether VOK in a secondary shell finds that shell, and so counts its run in the shell's own
 // copy of the run counter. DOSBox's nested shell leaves INT 23h alone: VOK finds the outer
 // shell there and counts in the primary's counter.
-bool secondaryShellFound(Dos dos) { return dos == Dos::freedos; }
+bool secondaryShellFound(Dos dos) { return isFreedos(dos); }
 
 // The banner shows on the first VOK run of the boot and whenever 16 runs have passed since
 // the last one; banner: yes/no overrides the model for one run, and yes restarts it there.
@@ -608,6 +637,7 @@ void modelBanner(std::vector<Scenario>& scenarios, Dos dos) {
         if (s.secondary && secondaryShellFound(dos)) continue;
         run = thisRun;
         if (s.expectBanner) lastBanner = run;
+        if (s.restart) lastBanner = run - bannerInterval;  // the environment starts afresh
     }
 }
 
@@ -621,6 +651,9 @@ std::string batchEscape(const std::string& text) {
     }
     return out;
 }
+
+// The file a restart scenario writes just before its run.
+std::string restartFile(const Scenario& s) { return s.file + ".RST"; }
 
 // The files a helper CAPTURE writes for itself: NAME.* of the scenario with an H after it.
 std::string helperFile(const Scenario& s) { return s.file + "H"; }
@@ -743,8 +776,14 @@ ScenarioBatch scenarioBatch(const Scenario& s, bool undo) {
     batch.lines = "REM " + s.file + " " + batchEscape(title) + "\r\n";
     for (const auto& [name, value] : s.sets)
         batch.lines += "SET " + batchEscape(name + "=" + value) + "\r\n";
-    std::string run = "SET > " + s.file + ".ENV\r\n" +
+    std::string mark = s.marked ? "ECHO " + s.file + ">COM1\r\n" : "";
+    std::string run = "SET > " + s.file + ".ENV\r\n" + mark +
                       (s.batch.empty() ? captureLine(s) + "\r\n" + listingAfter(s) : batchLines(s));
+    // A restart: the file written just before it must be there afterwards, and RUN.BAT, run
+    // again from the start, jumps to the label after the run and notes that it got there.
+    if (s.restart)
+        run = "ECHO restart> " + restartFile(s) + "\r\nSET > " + s.file + ".ENV\r\n" + mark + captureLine(s) +
+              "\r\n:" + s.file + "\r\nECHO booted> " + s.file + ".BTD\r\n" + listingAfter(s);
     if (s.secondary) {
         batch.secondaryBatch = "@ECHO OFF\r\n" + run;
         batch.lines += "%COMSPEC% /C " + s.file + ".BAT\r\nSET > " + s.file + ".PRI\r\n";
@@ -774,6 +813,8 @@ ScenarioBatch scenarioBatch(const Scenario& s, bool undo) {
 void writeBatchFiles(const fs::path& work, const std::string& prologue, const std::vector<Scenario>& runs,
                      bool undo) {
     std::string batch = "@ECHO OFF\r\n" + prologue;
+    for (auto s = runs.rbegin(); s != runs.rend(); ++s)  // after a restart, on from the last one
+        if (s->restart) batch += "IF EXIST " + restartFile(*s) + " GOTO " + s->file + "\r\n";
     for (const Scenario& s : runs) {
         ScenarioBatch part = scenarioBatch(s, undo);
         batch += part.lines;
@@ -830,6 +871,8 @@ struct Outcome {
     std::vector<std::pair<std::string, std::string>> before, after;  // SET listings
     std::vector<std::pair<std::string, std::string>> primary;        // NAME.PRI
     std::vector<std::string> missing;                                // files that should be there
+    std::string restartText;  // what the file written before a restart holds afterwards
+    bool booted = false;      // RUN.BAT went on after the restart
 };
 
 std::vector<std::pair<std::string, std::string>> parseSetListing(const std::string& text) {
@@ -995,6 +1038,13 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
                            (helper.present
                                 ? "exec=" + field(helper, "exec") + " exit=" + field(helper, "exit")
                                 : "no " + helperFile(s) + ".RES"));
+    if (s.restart) {
+        if (outcome.present) problems.push_back("the machine did not restart: CAPTURE finished");
+        if (!outcome.booted) problems.push_back("RUN.BAT did not go on after the restart");
+        if (outcome.restartText != "restart\r\n")
+            problems.push_back(restartFile(s) + ", written just before the restart, is not intact");
+        return problems;
+    }
     if (!outcome.present) {
         problems.push_back("no " + s.file + ".RES: CAPTURE did not finish");
         return problems;
@@ -1007,8 +1057,8 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
     }
     for (const std::string& file : outcome.missing)
         problems.push_back("no " + file + " came back");
-    if (!isBatch && resNumber(outcome, "type") != 0)
-        problems.push_back("termination type " + field(outcome, "type") + ", expected 0 (normal)");
+    if (!isBatch && resNumber(outcome, "type") != s.termination)
+        problems.push_back("termination type " + field(outcome, "type") + ", expected " + std::to_string(s.termination));
 
     Measured measured{resNumber(outcome, "envsize"), resNumber(outcome, "envfree"), resNumber(outcome, "time"),
                       resNumber(outcome, "base") - resNumber(outcome, "psp") / 64 - 1};
@@ -1127,38 +1177,43 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
 
 // --- Modes ---------------------------------------------------------------------------------------------
 
-int runScenarios(const Options& options) {
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string word; in >> word;)
+        out.push_back(word);
+    return out;
+}
+
+// One boot: its scenarios' outcomes compared, PASS or FAIL printed for each; gives the
+// session's problem, empty when there is none.
+std::string runBoot(const Options& options, std::vector<Scenario>& scenarios, const fs::path& work,
+                    int& passed, int& failed) {
     Dos dos = dosOf(options);
-    std::vector<Scenario> all;
-    for (const fs::path& file : options.scenarios)
-        readScenarios(file, options.dosDir, options.examples, all);
-    std::vector<Scenario> scenarios = scenariosFor(all, dos);
     modelBanner(scenarios, dos);
-    Readiness readiness = checkTools(options);
-    if (readiness == Readiness::missingImage) return skippedExitCode;
-    if (readiness != Readiness::ready) return 2;
-    fs::path work = prepareWork(options.work, options.dosDir);
+    for (Scenario& s : scenarios)
+        s.marked = dos == Dos::qemu;
     copyPrograms(options.dosDir, work);
     prepareFiles(work, scenarios);
     writeBatchFiles(work, "", scenarios, true);
+    SessionOptions session = options;
+    if (dos == Dos::qemu) session.machine = words(scenarios.front().machine);
+    for (const Scenario& s : scenarios)
+        for (const auto& [milliseconds, key] : s.typed)
+            session.typedKeys.push_back({s.file, milliseconds, key});
 
-    SessionResult session = runSession(options, work);
-    if (!session.started) {
-        std::cout << "cannot start DOSBox\n";
-        return 2;
-    }
-    std::string problem = sessionProblem(options, session, work);
-    if (session.status == 127) {
-        std::cout << problem;
-        return 2;
-    }
-
-    int passed = 0;
-    int failed = 0;
+    SessionResult result = runSession(session, work);
+    if (!result.started) return std::string("cannot start ") + (dos == Dos::qemu ? "QEMU" : "DOSBox") + "\n";
+    std::string problem = sessionProblem(session, result, work);
+    if (result.status == 127) return problem;
     for (const Scenario& s : scenarios) {
         Outcome helper = s.helper ? readOutcome(work, helperFile(s)) : Outcome{};
         Outcome outcome =
             s.batch.empty() ? readOutcome(work, s.file, s.secondary, s.saveScreen) : readBatchOutcome(work, s);
+        if (s.restart) {
+            outcome.restartText = readFile(work / restartFile(s));
+            readFile(work / (s.file + ".BTD"), &outcome.booted);
+        }
         std::vector<std::string> problems = compare(s, outcome, helper);
         if (problems.empty()) {
             std::cout << "PASS " << s.name << "\n";
@@ -1170,11 +1225,49 @@ int runScenarios(const Options& options) {
             ++failed;
         }
     }
-    std::cout << problem;
-    std::printf("%s: boot and %zu scenarios in %.2f s (%zu are for the other DOS only)\n", dosLabel(dos),
-                scenarios.size(), session.seconds, all.size() - scenarios.size());
+    std::string machine = session.machine.empty() ? "" : " (" + scenarios.front().machine + ")";
+    std::printf("%s%s: boot and %zu scenarios in %.2f s\n", dosLabel(dos), machine.c_str(), scenarios.size(),
+                result.seconds);
+    return problem;
+}
+
+// One boot for each machine the scenarios ask for (QEMU's options; one for DOSBox), in the
+// order of their first scenarios.
+int runScenarios(const Options& options) {
+    Dos dos = dosOf(options);
+    std::vector<Scenario> all;
+    for (const fs::path& file : options.scenarios)
+        readScenarios(file, options.dosDir, options.examples, all);
+    std::vector<Scenario> scenarios = scenariosFor(all, dos);
+    Readiness readiness = checkTools(options);
+    if (readiness == Readiness::missingImage) return skippedExitCode;
+    if (readiness != Readiness::ready) return 2;
+    fs::path work = prepareWork(options.work, options.dosDir);
+    auto machineOf = [dos](const Scenario& s) { return dos == Dos::qemu ? s.machine : ""; };
+    std::vector<std::string> machines;
+    for (const Scenario& s : scenarios)
+        if (std::find(machines.begin(), machines.end(), machineOf(s)) == machines.end()) machines.push_back(machineOf(s));
+
+    int passed = 0;
+    int failed = 0;
+    std::string problems;
+    for (size_t m = 0; m < machines.size(); ++m) {
+        std::vector<Scenario> boot;
+        for (const Scenario& s : scenarios)
+            if (machineOf(s) == machines[m]) boot.push_back(s);
+        fs::path bootWork = m == 0 ? work : work / ("boot-" + std::to_string(m + 1));
+        fs::create_directories(bootWork);
+        std::string problem = runBoot(options, boot, bootWork, passed, failed);
+        problems += problem;
+        if (problem.find("could not be started") != std::string::npos) {
+            std::cout << problem;
+            return 2;
+        }
+    }
+    std::cout << problems;
+    std::printf("%zu scenarios are for another DOS only\n", all.size() - scenarios.size());
     std::cout << passed << " passed, " << failed << " failed\n";
-    bool success = problem.empty() && failed == 0;
+    bool success = problems.empty() && failed == 0;
     finishWork(work, options, success);
     return success ? 0 : 1;
 }
@@ -1310,6 +1403,7 @@ void usage() {
                  "                  [--work DIR] [--keep] (--run \"VOK args\")... |\n"
                  "                  --batch FILE.BAT [ARG...] [--type TEXT]\n"
                  "       --freedos IMAGE    boot this FreeDOS diskette instead of DOSBox's own DOS\n"
+                 "       --qemu PATH        boot it on QEMU's PC (qemu-system-i386) instead of DOSBox\n"
                  "       --timeout SECONDS  stop DOSBox after this long (default 120)\n";
 }
 
