@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -341,9 +343,13 @@ fs::path prepareImage(const SessionOptions& options, const fs::path& work) {
     fs::path image = work / "freedos.img";
     fs::copy_file(*options.freedos, image, fs::copy_options::overwrite_existing);
     fs::permissions(image, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-    // FreeDOS reads 8.3 names only; without long names mtools stores exactly those.
-    setenv("MTOOLS_NO_VFAT", "1", 1);
-    setenv("MTOOLS_SKIP_CHECK", "1", 1);
+    // FreeDOS reads 8.3 names only; without long names mtools stores exactly those. Once, before
+    // any session of a tool that runs several side by side starts a program.
+    static std::once_flag environment;
+    std::call_once(environment, [] {
+        setenv("MTOOLS_NO_VFAT", "1", 1);
+        setenv("MTOOLS_SKIP_CHECK", "1", 1);
+    });
     writeFile(work / "autoexec.bat", "@ECHO OFF\r\nCD \\" + freedosDirectory + "\r\nCALL RUN.BAT\r\n");
     mtoolsOrThrow("mcopy", image, {"-o", (work / "autoexec.bat").string(), "::AUTOEXEC.BAT"});
     mtoolsOrThrow("mmd", image, {"::" + freedosDirectory});
@@ -405,6 +411,7 @@ pid_t startQemu(const SessionOptions& options, const fs::path& work) {
     if (pid < 0) return -1;
     if (pid == 0) {
         setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // not left running should the tool be killed
         int log = open((work / "qemu.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0) {
             dup2(log, 1);

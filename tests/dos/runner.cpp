@@ -27,6 +27,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <ctime>
 #include <cstdio>
@@ -37,6 +38,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos_session.h"
@@ -53,6 +55,7 @@ constexpr size_t maxBatchKeys = 8;  // what CAPTURE -n passes on
 const std::string errorLevelBatch = "LEVEL$.BAT";  // see errorLevelLines
 const std::string listingsMark = "--after--";       // between the SET listings in NAME.ENV
 const std::string dosboxMachine = "dosbox";         // machine: dosbox, DOSBox's PC only
+constexpr size_t scenariosPerQemuBoot = 40;
 
 struct Options : SessionOptions {
     std::vector<fs::path> scenarios;
@@ -250,6 +253,7 @@ struct Scenario {
     std::string machine;                               // QEMU's machine options for its boot
     bool restart = false;  // the run restarts the machine: RUN.BAT goes on after it once rebooted
     bool marked = false;   // on QEMU: names itself on COM1 as it starts, for the typed keys
+    bool sectionStart = false;  // the first after a "# ---" line of its file
     std::string rawVariable;   // NAME=value written into the environment by CAPTURE
     std::optional<int> padTo;  // the command tail padded to this many characters
     std::optional<int> cls;    // the attribute to clear the screen with
@@ -376,9 +380,11 @@ void readScenarios(const fs::path& path, const fs::path& dosDir, const std::opti
     auto fail = [&](const std::string& message) {
         throw FileError{path.string() + ":" + std::to_string(lineNumber) + ": " + message};
     };
+    bool section = false;
     while (std::getline(in, rawLine)) {
         ++lineNumber;
         std::string line = trim(rawLine);
+        if (line.rfind("# ---", 0) == 0) section = true;
         if (line.empty() || line[0] == '#') continue;
         size_t colon = line.find(':');
         if (colon == std::string::npos) fail("expected key: value");
@@ -392,6 +398,8 @@ void readScenarios(const fs::path& path, const fs::path& dosDir, const std::opti
                 Scenario s;
                 s.name = value;
                 s.line = lineNumber;
+                s.sectionStart = section;
+                section = false;
                 char file[8];
                 std::snprintf(file, sizeof file, "S%03zu", scenarios.size() + 1);
                 s.file = file;
@@ -1185,10 +1193,20 @@ std::vector<std::string> words(const std::string& text) {
     return out;
 }
 
-// One boot: its scenarios' outcomes compared, PASS or FAIL printed for each; gives the
-// session's problem, empty when there is none.
-std::string runBoot(const Options& options, std::vector<Scenario>& scenarios, const fs::path& work,
-                    int& passed, int& failed) {
+// One boot: its scenarios' outcomes compared, PASS or FAIL written for each.
+struct Boot {
+    std::vector<Scenario> scenarios;
+    fs::path work;
+    std::ostringstream report;
+    std::string problem;  // the session's, empty when there is none
+    int passed = 0, failed = 0;
+    bool notStarted = false;
+};
+
+void runBoot(const Options& options, Boot& boot) {
+    std::vector<Scenario>& scenarios = boot.scenarios;
+    const fs::path& work = boot.work;
+    std::ostream& out = boot.report;
     Dos dos = dosOf(options);
     modelBanner(scenarios, dos);
     for (Scenario& s : scenarios)
@@ -1203,9 +1221,10 @@ std::string runBoot(const Options& options, std::vector<Scenario>& scenarios, co
             session.typedKeys.push_back({s.file, milliseconds, key});
 
     SessionResult result = runSession(session, work);
-    if (!result.started) return std::string("cannot start ") + (dos == Dos::qemu ? "QEMU" : "DOSBox") + "\n";
-    std::string problem = sessionProblem(session, result, work);
-    if (result.status == 127) return problem;
+    boot.notStarted = !result.started || result.status == 127;
+    boot.problem = result.started ? sessionProblem(session, result, work)
+                                  : std::string("cannot start ") + (dos == Dos::qemu ? "QEMU" : "DOSBox") + "\n";
+    if (boot.notStarted) return;
     for (const Scenario& s : scenarios) {
         Outcome helper = s.helper ? readOutcome(work, helperFile(s)) : Outcome{};
         Outcome outcome =
@@ -1216,19 +1235,20 @@ std::string runBoot(const Options& options, std::vector<Scenario>& scenarios, co
         }
         std::vector<std::string> problems = compare(s, outcome, helper);
         if (problems.empty()) {
-            std::cout << "PASS " << s.name << "\n";
-            ++passed;
+            out << "PASS " << s.name << "\n";
+            ++boot.passed;
         } else {
-            std::cout << "FAIL " << s.name << "\n";
+            out << "FAIL " << s.name << "\n";
             for (const std::string& problem : problems)
-                std::cout << "    " << problem << "\n";
-            ++failed;
+                out << "    " << problem << "\n";
+            ++boot.failed;
         }
     }
     std::string machine = session.machine.empty() ? "" : " (" + scenarios.front().machine + ")";
-    std::printf("%s%s: boot and %zu scenarios in %.2f s\n", dosLabel(dos), machine.c_str(), scenarios.size(),
-                result.seconds);
-    return problem;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s%s: boot and %zu scenarios in %.2f s\n", dosLabel(dos), machine.c_str(),
+                  scenarios.size(), result.seconds);
+    out << line;
 }
 
 // One boot for each machine the scenarios ask for (QEMU's options; one for DOSBox), in the
@@ -1243,26 +1263,51 @@ int runScenarios(const Options& options) {
     if (readiness == Readiness::missingImage) return skippedExitCode;
     if (readiness != Readiness::ready) return 2;
     fs::path work = prepareWork(options.work, options.dosDir);
-    auto machineOf = [dos](const Scenario& s) { return dos == Dos::qemu ? s.machine : ""; };
+    // On QEMU the diskette's directory grows with every scenario and DOS searches it for every
+    // file it makes: a new boot starts at a section of the scenario files once this one holds
+    // enough, and the boots run side by side.
+    std::vector<Boot> boots;
     std::vector<std::string> machines;
+    auto machineOf = [dos](const Scenario& s) { return dos == Dos::qemu ? s.machine : ""; };
     for (const Scenario& s : scenarios)
         if (std::find(machines.begin(), machines.end(), machineOf(s)) == machines.end()) machines.push_back(machineOf(s));
+    for (const std::string& machine : machines) {
+        boots.emplace_back();
+        for (const Scenario& s : scenarios) {
+            if (machineOf(s) != machine) continue;
+            if (dos == Dos::qemu && s.sectionStart && boots.back().scenarios.size() >= scenariosPerQemuBoot)
+                boots.emplace_back();
+            boots.back().scenarios.push_back(s);
+        }
+    }
+    for (size_t b = 0; b < boots.size(); ++b) {
+        boots[b].work = b == 0 ? work : work / ("boot-" + std::to_string(b + 1));
+        fs::create_directories(boots[b].work);
+    }
+    std::atomic<size_t> nextBoot{0};
+    auto worker = [&] {
+        for (size_t b; (b = nextBoot++) < boots.size();)
+            runBoot(options, boots[b]);
+    };
+    unsigned workers = dos == Dos::qemu ? std::max(2u, std::thread::hardware_concurrency() / 2) : 1;
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < workers && i < boots.size(); ++i)
+        threads.emplace_back(worker);
+    for (std::thread& thread : threads)
+        thread.join();
 
     int passed = 0;
     int failed = 0;
     std::string problems;
-    for (size_t m = 0; m < machines.size(); ++m) {
-        std::vector<Scenario> boot;
-        for (const Scenario& s : scenarios)
-            if (machineOf(s) == machines[m]) boot.push_back(s);
-        fs::path bootWork = m == 0 ? work : work / ("boot-" + std::to_string(m + 1));
-        fs::create_directories(bootWork);
-        std::string problem = runBoot(options, boot, bootWork, passed, failed);
-        problems += problem;
-        if (problem.find("could not be started") != std::string::npos) {
-            std::cout << problem;
+    for (Boot& boot : boots) {
+        std::cout << boot.report.str();
+        if (boot.notStarted) {
+            std::cout << boot.problem;
             return 2;
         }
+        problems += boot.problem;
+        passed += boot.passed;
+        failed += boot.failed;
     }
     std::cout << problems;
     std::printf("%zu scenarios are for another DOS only\n", all.size() - scenarios.size());
