@@ -5,12 +5,14 @@
 #   scripts/dosbox.sh --batch FILE.BAT              a batch file of your own
 #   scripts/dosbox.sh --freedos ...                 the same under FreeDOS booted from the
 #       diskette image $VOK_FREEDOS_IMAGE (default: ../shared/freedos/FDBOOT.IMG)
+#   scripts/dosbox.sh --qemu ...                    that FreeDOS on QEMU's PC (SeaBIOS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dos=()
-if [ "${1:-}" = "--freedos" ]; then
-    shift
+if [ "${1:-}" = "--freedos" ] || [ "${1:-}" = "--qemu" ]; then
     dos=(--freedos "${VOK_FREEDOS_IMAGE:-$(pwd)/../shared/freedos/FDBOOT.IMG}")
+    [ "$1" = "--qemu" ] && dos+=(--qemu "$(command -v qemu-system-i386)")
+    shift
 fi
 bash scripts/build.sh >/dev/null
 runs=()
