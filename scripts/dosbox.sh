@@ -12,7 +12,7 @@ if [ "${1:-}" = "--freedos" ]; then
     shift
     dos=(--freedos "${VOK_FREEDOS_IMAGE:-$(pwd)/../shared/freedos/FDBOOT.IMG}")
 fi
-bash scripts/build.sh >/dev/null
+bash scripts/build.sh dos_runner >/dev/null
 runs=()
 if [ "${1:-}" = "--batch" ]; then
     runs=("$@")
