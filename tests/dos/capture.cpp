@@ -1,7 +1,7 @@
 // CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
 //
 //   CAPTURE NAME [-kHHHH[,HHHH...]] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD]
-//           [-r] [-eN] [-s[N]] [-aN] [-o] [-p] [-n] [PROGRAM args...]
+//           [-r] [-eN] [-s[N]] [-aN] [-wN] [-o] [-p] [-n] [PROGRAM args...]
 //
 //   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
 //   -t  the key word HHHH typed into the BIOS buffer N timer ticks after the program started
@@ -21,10 +21,13 @@
 //       rows
 //   -a  write NAME.SCR, the whole text screen as it was N timer ticks after the program
 //       started (not written when the run ended before)
+//   -w  write NAME.HNG, the whole text screen, N timer ticks after the program started and
+//       then every 2 seconds while it runs (each time DOS is not busy), for a run that never
+//       ends
 //   -o  leave the program's standard output and error on the console (no NAME.OUT, NAME.ERR)
 //   -p  before the run, find where DOS loads the program (INT 21h 4B01h) and report it
-//   -n  leave the keyboard buffer as it is before the run, and put the first 8 keys left after
-//       it back, so that the next run finds them
+//   -n  leave the keyboard buffer as it is before the run, and put the keys left after it
+//       back (as many as the buffer holds), so that the next run finds them
 //
 // Writes NAME.OUT and NAME.ERR (the program's standard output and error) and NAME.RES, one
 // line:
@@ -40,7 +43,7 @@
 // it is checked, and only down to the last row checked: a diskette's room goes quickly at 4000
 // bytes a run.
 //
-// No interrupt vector but INT 1Ch (with -t or -a, during the run) is touched: the program's PSP
+// No interrupt vector but INT 1Ch (with -t, -a or -w, during the run) is touched: the program's PSP
 // takes its INT 23h vector, the one that names its parent command processor, from the shell.
 #include <stddef.h>
 #include <stdint.h>
@@ -59,6 +62,8 @@ extern "C" volatile uint16_t laterTickList[laterKeys + 1], laterKeyList[laterKey
 extern "C" uint16_t previousTimerTick[2];
 extern "C" volatile uint16_t shotTicks;
 extern "C" char screenShot[];
+extern "C" uint16_t hangTicks, hangInterval, inDosFlag[2];
+extern "C" char hangFileName[13];
 
 namespace {
 
@@ -331,8 +336,10 @@ void fillEnvironment(Environment& env, uint16_t wanted) {
 
 // --- Keyboard and screen ---------------------------------------------------------------------
 
-// The first key words drainKeys took out after the run.
-constexpr uint8_t keptKeyWords = 8;
+// The first key words drainKeys took out after the run: as many as the BIOS buffer holds,
+// of which NAME.RES reports the first 8.
+constexpr uint8_t keptKeyWords = 15;
+constexpr uint8_t reportedKeyWords = 8;
 uint16_t leftKeyWords[keptKeyWords];
 
 // Empties the BIOS buffer (the enhanced read, which drops no key); gives the number of keys
@@ -448,7 +455,7 @@ extern "C" void captureMain() {
     if (baseName[0] == '\0') {
         static const char usage[] =
             "usage: CAPTURE NAME [-kHHHH,...] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] "
-            "[-dYYYYMMDD] [-r] [-eN] [-s[N]] [-aN] [-o] [-p] [-n] [PROGRAM args...]\r\n";
+            "[-dYYYYMMDD] [-r] [-eN] [-s[N]] [-aN] [-wN] [-o] [-p] [-n] [PROGRAM args...]\r\n";
         fail(usage, sizeof usage - 1);
     }
 
@@ -465,6 +472,7 @@ extern "C" void captureMain() {
     bool saveScreen = false;
     uint8_t savedRows = screenRows;
     uint16_t shotDelay = 0;
+    uint16_t hangDelay = 0;
     bool toConsole = false;
     bool probe = false;
     bool keepKeys = false;
@@ -530,6 +538,8 @@ extern "C" void captureMain() {
         } else if (option == 'a') {
             saveScreen = true;
             shotDelay = static_cast<uint16_t>(takeDecimal());
+        } else if (option == 'w') {
+            hangDelay = static_cast<uint16_t>(takeDecimal());
         } else if (option == 'o') {
             toConsole = true;
         } else if (option == 'p') {
@@ -627,7 +637,18 @@ extern "C" void captureMain() {
         block.fcb1Segment = platform::ownSegment();
         block.fcb2Offset = offsetOf(fcb2);
         block.fcb2Segment = platform::ownSegment();
-        bool hooked = delay != 0 || shotDelay != 0;
+        bool hooked = delay != 0 || shotDelay != 0 || hangDelay != 0;
+        if (hangDelay != 0) {
+            const char* name = fileName("HNG");
+            for (uint8_t i = 0; i < sizeof hangFileName && (i == 0 || name[i - 1] != '\0'); ++i)
+                hangFileName[i] = name[i];
+            regs = {};
+            regs.ax = 0x3400;
+            dos(regs);
+            inDosFlag[0] = regs.bx;
+            inDosFlag[1] = regs.es;
+            hangInterval = 36;
+        }
         if (hooked) {
             uint32_t previous = vectorOf(0x1C);
             previousTimerTick[0] = static_cast<uint16_t>(previous);
@@ -635,6 +656,7 @@ extern "C" void captureMain() {
             laterKey = delayedKey;
             laterTicks = delay;
             shotTicks = shotDelay;
+            hangTicks = hangDelay;
             setVector(0x1C, platform::ownSegment(), offsetOf(laterKeyHandler));
         }
         uint16_t start = tickCount();
@@ -642,6 +664,7 @@ extern "C" void captureMain() {
         platform::execProgram(programName, block, regs);
         ticks = static_cast<uint16_t>(tickCount() - start);
         if (hooked) setVector(0x1C, previousTimerTick[1], previousTimerTick[0]);
+        hangTicks = 0;
         if (shotTicks != 0) saveScreen = false;  // the run ended before the moment
         if (regs.carry()) {
             execError = regs.ax == 0 ? 0xFFFF : regs.ax;
@@ -707,7 +730,7 @@ extern "C" void captureMain() {
     }
     if (levelGiven) putField(" errorlevel=", level);
     put(" keywords=");
-    for (uint8_t i = 0; i < keysLeft && i < keptKeyWords; ++i) {
+    for (uint8_t i = 0; i < keysLeft && i < reportedKeyWords; ++i) {
         static const char digits[] = "0123456789ABCDEF";
         char word[] = ",0000";
         for (int d = 0; d < 4; ++d)
