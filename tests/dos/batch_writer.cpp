@@ -71,6 +71,7 @@ std::string captureLine(const Scenario& s) {
     if (s.saveScreen) line += " -s" + std::to_string(s.screenRows);
     if (s.probeLoad) line += " -p";
     if (s.keepKeys) line += " -n";
+    if (s.blankFcbs) line += " -b";
     if (s.cls) {
         char option[8];
         std::snprintf(option, sizeof option, " -c%02X", *s.cls & 0xFF);

@@ -44,6 +44,7 @@ struct Scenario {
     int screenRows = 25;       // the rows it writes, down to the last one checked
     bool probeLoad = false;    // CAPTURE finds the program's PSP first: {memfree} is expected
     bool keepKeys = false;     // the keyboard buffer passes from the run before to the next
+    bool blankFcbs = false;    // CAPTURE passes the program blank FCBs
     std::optional<std::string> standardInput;  // the text of NAME.IN, the program's standard input
     std::string date;                          // YYYYMMDD: DOS's date for the run
     std::string run;           // as written

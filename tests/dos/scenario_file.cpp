@@ -259,6 +259,12 @@ const Key keys[] = {
          s.keepKeys = true;
      },
      Use::runOnly},
+    {"fcbs",
+     [](Scenario& s, const std::string& value, const Place&) {
+         if (value != "blank") throw FileError{"fcbs: blank"};
+         s.blankFcbs = true;
+     },
+     Use::runOnly},
     // What the run must show
     {"exit",
      [](Scenario& s, const std::string& value, const Place&) {
