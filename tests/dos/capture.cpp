@@ -1,7 +1,7 @@
 // CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
 //
 //   CAPTURE NAME [-kHHHH[,HHHH...]] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD]
-//           [-r] [-eN] [-s[N]] [-aN] [-wN] [-o] [-p] [-n] [PROGRAM args...]
+//           [-r] [-eN] [-s[N]] [-aN] [-wN] [-o] [-p] [-n] [-b] [PROGRAM args...]
 //
 //   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
 //   -t  the key word HHHH typed into the BIOS buffer N timer ticks after the program started
@@ -28,6 +28,7 @@
 //   -p  before the run, find where DOS loads the program (INT 21h 4B01h) and report it
 //   -n  leave the keyboard buffer as it is before the run, and put the keys left after it
 //       back (as many as the buffer holds), so that the next run finds them
+//   -b  pass the program two blank FCBs, as a shell does whose parse stops at a path's "\"
 //
 // Writes NAME.OUT and NAME.ERR (the program's standard output and error) and NAME.RES, one
 // line:
@@ -397,10 +398,12 @@ uint8_t childTail[fullTail + 1];  // length, text, CR unless the text fills it
 uint8_t fcb1[37];
 uint8_t fcb2[37];
 
-// The FCBs as COMMAND.COM fills them: the first two words of the tail parsed as file names.
-void parseFcbs() {
+// The FCBs as COMMAND.COM fills them: the first two words of the tail parsed as file names;
+// blank ones without parse.
+void fillFcbs(bool parse) {
     for (uint8_t i = 1; i < 12; ++i)
         fcb1[i] = fcb2[i] = ' ';
+    if (!parse) return;
     Registers regs;
     regs.ax = 0x2901;
     regs.ds = regs.es = platform::ownSegment();
@@ -455,7 +458,7 @@ extern "C" void captureMain() {
     if (baseName[0] == '\0') {
         static const char usage[] =
             "usage: CAPTURE NAME [-kHHHH,...] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] "
-            "[-dYYYYMMDD] [-r] [-eN] [-s[N]] [-aN] [-wN] [-o] [-p] [-n] [PROGRAM args...]\r\n";
+            "[-dYYYYMMDD] [-r] [-eN] [-s[N]] [-aN] [-wN] [-o] [-p] [-n] [-b] [PROGRAM args...]\r\n";
         fail(usage, sizeof usage - 1);
     }
 
@@ -476,6 +479,7 @@ extern "C" void captureMain() {
     bool toConsole = false;
     bool probe = false;
     bool keepKeys = false;
+    bool blankFcbs = false;
     bool changeDate = false;
     bool dateBack = false;
     bool levelGiven = false;
@@ -546,6 +550,8 @@ extern "C" void captureMain() {
             probe = true;
         } else if (option == 'n') {
             keepKeys = true;
+        } else if (option == 'b') {
+            blankFcbs = true;
         } else if (option == 'r') {
             dateBack = true;
         } else if (option == 'e') {
@@ -628,7 +634,7 @@ extern "C" void captureMain() {
         if (changeDate) setDate(wanted);
         timeBefore = currentTime();
 
-        parseFcbs();
+        fillFcbs(!blankFcbs);
         platform::ExecParameterBlock block{};
         block.environmentSegment = 0;
         block.tailOffset = offsetOf(childTail);
