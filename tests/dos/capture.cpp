@@ -22,8 +22,8 @@
 //   -a  write NAME.SCR, the whole text screen as it was N timer ticks after the program
 //       started (not written when the run ended before)
 //   -w  write NAME.HNG, the whole text screen, N timer ticks after the program started and
-//       then every 2 seconds while it runs (each time DOS is not busy), for a run that never
-//       ends
+//       then every 2 seconds while it runs (each time DOS is not busy), and commit its standard
+//       output and error so far to the disk, for a run that never ends
 //   -o  leave the program's standard output and error on the console (no NAME.OUT, NAME.ERR)
 //   -p  before the run, find where DOS loads the program (INT 21h 4B01h) and report it
 //   -n  leave the keyboard buffer as it is before the run, and put the keys left after it

@@ -3,10 +3,10 @@
 // laterKeyList (a delay of 0 ends them), then goes on to the previous handler. The key word
 // 0000h is Ctrl-Break, typed as the BIOS does it: the ring emptied, INT 1Bh, then 0000h.
 // After shotTicks ticks it copies the text screen (B800h, 4000 bytes) into screenShot once.
-// After hangTicks ticks, and then every hangInterval ticks, it writes the text screen into the
-// file hangFileName, at the first tick at which DOS is not busy (its InDOS flag, at
-// inDosFlag, is 0), as CAPTURE's own process, so that a run that never ends still shows what
-// it was waiting at.
+// After hangTicks ticks, and then every hangInterval ticks, it commits the program's standard
+// output and error to the disk and writes the text screen into the file hangFileName, at the
+// first tick at which DOS is not busy (its InDOS flag, at inDosFlag, is 0), as CAPTURE's own
+// process, so that a run that never ends still shows what it was waiting at.
         .code16
         .section .text.laterKey, "ax"
         .globl  laterKeyHandler
@@ -93,6 +93,12 @@ writeHangScreen:
         jne     9f
         movw    %cs:hangInterval, %ax
         movw    %ax, %cs:hangTicks
+        movb    $0x68, %ah              // its standard output and error so far onto the disk
+        movw    $1, %bx
+        int     $0x21
+        movb    $0x68, %ah
+        movw    $2, %bx
+        int     $0x21
         movb    $0x51, %ah              // the running program's PSP
         int     $0x21
         pushw   %bx
