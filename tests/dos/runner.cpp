@@ -219,10 +219,13 @@ void copyFileIn(const std::string& spec, const fs::path& work, const std::vector
     if (!fs::is_regular_file(host)) throw FileError{"--file: no file " + host.string()};
     if (!isDosFileName(name)) throw FileError{"--file: " + name + " is not a DOS 8.3 name"};
     std::string base = name.substr(0, name.find('.'));
-    bool taken = fs::exists(work / name) || name == "RUN.BAT" || name == errorLevelBatch || name == "DONE.TXT" ||
-                 name == "END.TXT" || std::any_of(runs.begin(), runs.end(), [&](const Scenario& s) {
-                     return base == s.file || base == helperFile(s);
-                 });
+    // RUN.BAT's own files, and the session's host files that DOSBox's C: shows (dosbox.log, floppy.img)
+    bool taken = name == "RUN.BAT" || name == errorLevelBatch || name == "DONE.TXT" || name == "END.TXT" ||
+                 name == "DOSBOX.LOG" || name == "FLOPPY.IMG" ||
+                 std::any_of(runs.begin(), runs.end(),
+                             [&](const Scenario& s) { return base == s.file || base == helperFile(s) || name == s.batch; });
+    for (const auto& entry : fs::directory_iterator(work))
+        taken = taken || upper(entry.path().filename().string()) == name;
     if (taken) throw FileError{"--file: " + name + " is a name the session uses itself"};
     fs::copy_file(host, work / name);
 }
