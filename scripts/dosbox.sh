@@ -35,8 +35,8 @@ and mtools when they are missing).
   --freedos              boots FreeDOS from the diskette image \$VOK_FREEDOS_IMAGE (default:
                          ../shared/freedos/FDBOOT.IMG) instead of DOSBox's own DOS
                            $me --freedos 'D'
-  --timeout SECONDS      stops DOSBox after this long (default 120); a VOK command line still
-                         running then shows its output so far and the screen
+  --timeout SECONDS      stops DOSBox after this long (default 120); a run still going then
+                         shows the screen (a VOK command line its output so far too)
                            $me --timeout 20 'N \"Go on? \"'
   --help                 shows this text
                            $me --help"

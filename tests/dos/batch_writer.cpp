@@ -70,7 +70,7 @@ std::string captureLine(const Scenario& s) {
     if (!s.date.empty()) line += " -d" + s.date;
     if (s.saveScreen) line += " -s" + std::to_string(s.screenRows);
     if (s.probeLoad) line += " -p";
-    if (s.hangTicks) line += " -w" + std::to_string(*s.hangTicks);
+    if (s.hangTicks) line += " -w" + std::to_string(*s.hangTicks) + " -u";
     if (s.keepKeys || !s.keysAhead.empty()) line += " -n";
     if (s.blankFcbs) line += " -b";
     if (s.cls) {
@@ -114,7 +114,9 @@ std::string batchLines(const Scenario& s) {
     std::string counter = s.counterReset ? rawVariableOption("v$$=0") : "";
     std::string before = "CAPTURE " + s.file + " -n -c07" + keysOption(s.keys) + counter;
     if (!s.date.empty()) before += " -d" + s.date;
+    if (s.hangTicks) before += " -w" + std::to_string(*s.hangTicks);
     std::string after = "CAPTURE " + s.file + counter;
+    if (s.hangTicks) after += " -u";
     if (s.saveScreen) after += " -s" + std::to_string(s.screenRows);
     if (!s.date.empty()) after += " -r";
     if (s.exitGiven) after += " -e%LEVEL$%\r\nSET LEVEL$=";

@@ -1,7 +1,7 @@
 // CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
 //
 //   CAPTURE NAME [-kHHHH[,HHHH...]] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD]
-//           [-r] [-eN] [-s[N]] [-aN] [-wN] [-o] [-p] [-n] [-b] [PROGRAM args...]
+//           [-r] [-eN] [-s[N]] [-aN] [-wN] [-u] [-o] [-p] [-n] [-b] [PROGRAM args...]
 //
 //   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
 //   -t  the key word HHHH typed into the BIOS buffer N timer ticks after the program started
@@ -21,9 +21,11 @@
 //       rows
 //   -a  write NAME.SCR, the whole text screen as it was N timer ticks after the program
 //       started (not written when the run ended before)
-//   -w  write NAME.HNG, the whole text screen, N timer ticks after the program started and
-//       then every 2 seconds while it runs (each time DOS is not busy), and commit its standard
-//       output and error so far to the disk, for a run that never ends
+//   -w  put the hang watch (hang_watch.S) in place before the run: from N timer ticks on,
+//       every 2 seconds, it commits the running program's standard output and error to the
+//       disk and writes the whole text screen into NAME.HNG, until a CAPTURE -u takes it out;
+//       so a run, or a batch file, that never ends still shows what it waited at
+//   -u  take the hang watch out after the run
 //   -o  leave the program's standard output and error on the console (no NAME.OUT, NAME.ERR)
 //   -p  before the run, find where DOS loads the program (INT 21h 4B01h) and report it
 //   -n  leave the keyboard buffer as it is before the run, and put the keys left after it
@@ -44,7 +46,7 @@
 // it is checked, and only down to the last row checked: a diskette's room goes quickly at 4000
 // bytes a run.
 //
-// No interrupt vector but INT 1Ch (with -t, -a or -w, during the run) is touched: the program's PSP
+// No interrupt vector but INT 1Ch (with -t or -a during the run, with -w until -u) is touched: the program's PSP
 // takes its INT 23h vector, the one that names its parent command processor, from the shell.
 #include <stddef.h>
 #include <stdint.h>
@@ -63,8 +65,10 @@ extern "C" volatile uint16_t laterTickList[laterKeys + 1], laterKeyList[laterKey
 extern "C" uint16_t previousTimerTick[2];
 extern "C" volatile uint16_t shotTicks;
 extern "C" char screenShot[];
-extern "C" uint16_t hangTicks, hangInterval, inDosFlag[2];
-extern "C" char hangFileName[13];
+// In hang_watch.S.
+extern "C" char hangWatchStart[], hangWatchHandler[], hangWatchEnd[];
+extern "C" uint16_t watchTicks, watchInDos[2], watchPrevious[2];
+extern "C" char watchFileName[];
 
 namespace {
 
@@ -436,6 +440,76 @@ void setVector(uint8_t number, uint16_t segment, uint16_t offset) {
 
 uint16_t tickCount() { return peekWord(0x40, 0x6C); }
 
+// --- The hang watch ----------------------------------------------------------------------------
+
+// The segment at which the copy of the hang watch in the memory block at `block` runs at the
+// offsets it was linked at.
+uint16_t watchSegment(uint16_t block) { return static_cast<uint16_t>(block - (offsetOf(hangWatchStart) >> 4)); }
+
+void pokeWords(uint16_t segment, const void* at, uint16_t low, uint16_t high) {
+    pokeWord(segment, offsetOf(at), low);
+    pokeWord(segment, static_cast<uint16_t>(offsetOf(at) + 2), high);
+}
+
+// -w: a copy of the hang watch in a block at the top of conventional memory, where it takes
+// nothing from the programs that run after it, owned by DOS, so that it outlives CAPTURE; INT
+// 1Ch then runs it first.
+void startHangWatch(uint16_t delay) {
+    const uint16_t size = static_cast<uint16_t>(offsetOf(hangWatchEnd) - offsetOf(hangWatchStart));
+    Registers regs;
+    regs.ax = 0x5800;
+    dos(regs);
+    const uint16_t strategy = regs.ax;
+    regs = {};
+    regs.ax = 0x5801;
+    regs.bx = 2;  // last fit
+    dos(regs);
+    regs = {};
+    regs.ax = 0x4800;
+    regs.bx = static_cast<uint16_t>((size + 15u) >> 4);
+    dos(regs);
+    const bool allocated = !regs.carry();
+    const uint16_t block = regs.ax;
+    regs = {};
+    regs.ax = 0x5801;
+    regs.bx = strategy;
+    dos(regs);
+    if (!allocated) return;
+    pokeWord(static_cast<uint16_t>(block - 1), 1, 8);  // the MCB's owner: DOS
+    for (uint16_t i = 0; i < size; ++i)
+        pokeByte(block, i, static_cast<uint8_t>(hangWatchStart[i]));
+    const uint16_t segment = watchSegment(block);
+    const char* name = fileName("HNG");
+    for (uint16_t i = 0; i == 0 || name[i - 1] != '\0'; ++i)
+        pokeByte(segment, static_cast<uint16_t>(offsetOf(watchFileName) + i), static_cast<uint8_t>(name[i]));
+    regs = {};
+    regs.ax = 0x3400;
+    dos(regs);
+    pokeWords(segment, watchInDos, regs.bx, regs.es);
+    const uint32_t previous = vectorOf(0x1C);
+    pokeWords(segment, watchPrevious, static_cast<uint16_t>(previous), static_cast<uint16_t>(previous >> 16));
+    pokeWord(segment, offsetOf(&watchTicks), delay);
+    setVector(0x1C, segment, offsetOf(hangWatchHandler));
+}
+
+// -u: when INT 1Ch runs a copy of the hang watch, the previous handler again, and its block
+// freed.
+void stopHangWatch() {
+    const uint32_t vector = vectorOf(0x1C);
+    const uint16_t segment = static_cast<uint16_t>(vector >> 16);
+    if (static_cast<uint16_t>(vector) != offsetOf(hangWatchHandler) || segment == platform::ownSegment()) return;
+    for (uint16_t i = 0; i < 16; ++i)
+        if (peekByte(segment, static_cast<uint16_t>(offsetOf(hangWatchHandler) + i)) !=
+            static_cast<uint8_t>(hangWatchHandler[i]))
+            return;
+    setVector(0x1C, peekWord(segment, static_cast<uint16_t>(offsetOf(watchPrevious) + 2)),
+              peekWord(segment, offsetOf(watchPrevious)));
+    Registers regs;
+    regs.ax = 0x4900;
+    regs.es = static_cast<uint16_t>(segment + (offsetOf(hangWatchStart) >> 4));
+    dos(regs);
+}
+
 [[noreturn]] void fail(const char* message, uint16_t length) {
     writeNear(2, message, length);
     platform::terminate(1);
@@ -458,7 +532,7 @@ extern "C" void captureMain() {
     if (baseName[0] == '\0') {
         static const char usage[] =
             "usage: CAPTURE NAME [-kHHHH,...] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] "
-            "[-dYYYYMMDD] [-r] [-eN] [-s[N]] [-aN] [-wN] [-o] [-p] [-n] [-b] [PROGRAM args...]\r\n";
+            "[-dYYYYMMDD] [-r] [-eN] [-s[N]] [-aN] [-wN] [-u] [-o] [-p] [-n] [-b] [PROGRAM args...]\r\n";
         fail(usage, sizeof usage - 1);
     }
 
@@ -476,6 +550,7 @@ extern "C" void captureMain() {
     uint8_t savedRows = screenRows;
     uint16_t shotDelay = 0;
     uint16_t hangDelay = 0;
+    bool unwatch = false;
     bool toConsole = false;
     bool probe = false;
     bool keepKeys = false;
@@ -544,6 +619,8 @@ extern "C" void captureMain() {
             shotDelay = static_cast<uint16_t>(takeDecimal());
         } else if (option == 'w') {
             hangDelay = static_cast<uint16_t>(takeDecimal());
+        } else if (option == 'u') {
+            unwatch = true;
         } else if (option == 'o') {
             toConsole = true;
         } else if (option == 'p') {
@@ -581,6 +658,7 @@ extern "C" void captureMain() {
     childTail[0] = static_cast<uint8_t>(tailLength);
     if (tailLength < fullTail) childTail[1 + tailLength] = carriageReturn;
 
+    if (hangDelay != 0) startHangWatch(hangDelay);
     Environment env = parentEnvironment();
     if (rawLength != 0) setRawVariable(env, rawVariable, rawLength);
     if (fill) fillEnvironment(env, fillTarget);
@@ -643,18 +721,7 @@ extern "C" void captureMain() {
         block.fcb1Segment = platform::ownSegment();
         block.fcb2Offset = offsetOf(fcb2);
         block.fcb2Segment = platform::ownSegment();
-        bool hooked = delay != 0 || shotDelay != 0 || hangDelay != 0;
-        if (hangDelay != 0) {
-            const char* name = fileName("HNG");
-            for (uint8_t i = 0; i < sizeof hangFileName && (i == 0 || name[i - 1] != '\0'); ++i)
-                hangFileName[i] = name[i];
-            regs = {};
-            regs.ax = 0x3400;
-            dos(regs);
-            inDosFlag[0] = regs.bx;
-            inDosFlag[1] = regs.es;
-            hangInterval = 36;
-        }
+        bool hooked = delay != 0 || shotDelay != 0;
         if (hooked) {
             uint32_t previous = vectorOf(0x1C);
             previousTimerTick[0] = static_cast<uint16_t>(previous);
@@ -662,7 +729,6 @@ extern "C" void captureMain() {
             laterKey = delayedKey;
             laterTicks = delay;
             shotTicks = shotDelay;
-            hangTicks = hangDelay;
             setVector(0x1C, platform::ownSegment(), offsetOf(laterKeyHandler));
         }
         uint16_t start = tickCount();
@@ -670,7 +736,6 @@ extern "C" void captureMain() {
         platform::execProgram(programName, block, regs);
         ticks = static_cast<uint16_t>(tickCount() - start);
         if (hooked) setVector(0x1C, previousTimerTick[1], previousTimerTick[0]);
-        hangTicks = 0;
         if (shotTicks != 0) saveScreen = false;  // the run ended before the moment
         if (regs.carry()) {
             execError = regs.ax == 0 ? 0xFFFF : regs.ax;
@@ -708,6 +773,7 @@ extern "C" void captureMain() {
             writeFar(static_cast<uint16_t>(screen), screenSegment, 0, static_cast<uint16_t>(savedRows * rowBytes));
         closeHandle(static_cast<uint16_t>(screen));
     }
+    if (unwatch) stopHangWatch();
     uint8_t keysLeft = drainKeys();
     if (keepKeys)
         for (uint8_t i = 0; i < keysLeft && i < keptKeyWords; ++i)

@@ -3,20 +3,10 @@
 // laterKeyList (a delay of 0 ends them), then goes on to the previous handler. The key word
 // 0000h is Ctrl-Break, typed as the BIOS does it: the ring emptied, INT 1Bh, then 0000h.
 // After shotTicks ticks it copies the text screen (B800h, 4000 bytes) into screenShot once.
-// After hangTicks ticks, and then every hangInterval ticks, it commits the program's standard
-// output and error to the disk and writes the text screen into the file hangFileName, at the
-// first tick at which DOS is not busy (its InDOS flag, at inDosFlag, is 0), as CAPTURE's own
-// process, so that a run that never ends still shows what it was waiting at.
         .code16
         .section .text.laterKey, "ax"
         .globl  laterKeyHandler
 laterKeyHandler:
-        cmpw    $0, %cs:hangTicks
-        je      6f
-        decw    %cs:hangTicks
-        jnz     6f
-        call    writeHangScreen
-6:
         cmpw    $0, %cs:shotTicks
         je      5f
         decw    %cs:shotTicks
@@ -81,57 +71,9 @@ laterKeyHandler:
         popw    %ds
 2:      ljmpw   *%cs:previousTimerTick
 
-// Writes the screen into hangFileName and sets hangTicks for the next time; with DOS busy it
-// tries again at the next tick. Every register is kept.
-writeHangScreen:
-        pushaw
-        pushw   %ds
-        pushw   %es
-        movw    $1, %cs:hangTicks
-        lesw    %cs:inDosFlag, %bx
-        cmpb    $0, %es:(%bx)
-        jne     9f
-        movw    %cs:hangInterval, %ax
-        movw    %ax, %cs:hangTicks
-        movb    $0x68, %ah              // its standard output and error so far onto the disk
-        movw    $1, %bx
-        int     $0x21
-        movb    $0x68, %ah
-        movw    $2, %bx
-        int     $0x21
-        movb    $0x51, %ah              // the running program's PSP
-        int     $0x21
-        pushw   %bx
-        movb    $0x50, %ah              // the file is CAPTURE's
-        movw    %cs, %bx
-        int     $0x21
-        pushw   %cs
-        popw    %ds
-        movw    $0x3C00, %ax
-        xorw    %cx, %cx
-        movw    $hangFileName, %dx
-        int     $0x21
-        jc      8f
-        movw    %ax, %bx
-        movw    $0xB800, %ax
-        movw    %ax, %ds
-        xorw    %dx, %dx
-        movw    $4000, %cx
-        movb    $0x40, %ah
-        int     $0x21
-        movb    $0x3E, %ah
-        int     $0x21
-8:      popw    %bx
-        movb    $0x50, %ah
-        int     $0x21
-9:      popw    %es
-        popw    %ds
-        popaw
-        ret
-
         .section .bss.laterKey, "aw", @nobits
         .globl  laterTicks, laterKey, laterTickList, laterKeyList, previousTimerTick
-        .globl  shotTicks, screenShot, hangTicks, hangInterval, inDosFlag, hangFileName
+        .globl  shotTicks, screenShot
 laterTicks:
         .skip   2
 laterKey:
@@ -146,14 +88,6 @@ previousTimerTick:
         .skip   4
 shotTicks:
         .skip   2
-hangTicks:
-        .skip   2
-hangInterval:
-        .skip   2
-inDosFlag:                              // offset, segment
-        .skip   4
-hangFileName:
-        .skip   13
 screenShot:
         .skip   4000
 

@@ -15,7 +15,8 @@
 //       of TEXT (with escapes: \r is Enter, \x1B Esc) typed for the run before it, after the
 //       files were copied in; shows a command line's output, exit code and the variables it
 //       changed, and for a DOS line or a batch file the screen, ERRORLEVEL and the variables.
-//       A run still going when DOSBox is stopped shows the screen as it stood.
+//       A run still going when DOSBox is stopped shows the screen as it stood (the hang watch
+//       of CAPTURE -w writes it), and a command line its output so far.
 //
 // Each command line runs through CAPTURE.COM, which records standard output and error, the
 // exit code, the text screen and the parent's environment room; "SET > NAME.ENV" before and
@@ -123,7 +124,8 @@ int runScenarios(const Options& options) {
 // types the rest during it, one every half second from the first second on.
 constexpr int laterKeyStart = 18;
 constexpr int laterKeySpacing = 9;
-// A run that has not ended after this many ticks writes its screen for the time-out.
+// A run that has not ended after this many ticks has its screen written for the time-out, and
+// again every 2 seconds (the hang watch).
 constexpr int hangScreenTicks = 91;
 
 std::string withProgram(const std::string& commandLine) {
@@ -189,6 +191,7 @@ Scenario batchRun(const Run& run, const std::string& file, const std::vector<Sce
     s.keys = typedKeys(run);
     s.saveScreen = true;
     s.exitGiven = true;
+    s.hangTicks = hangScreenTicks;
     return s;
 }
 
@@ -248,8 +251,10 @@ void printUnfinished(const fs::path& work, const Scenario& s, bool timedOut) {
         return;
     }
     std::cout << "  (still running when DOSBox was stopped)\n";
-    std::cout << "  stdout so far: " << show(readFile(work / (s.file + ".OUT"))) << "\n";
-    std::cout << "  stderr so far: " << show(readFile(work / (s.file + ".ERR"))) << "\n";
+    if (s.batch.empty()) {
+        std::cout << "  stdout so far: " << show(readFile(work / (s.file + ".OUT"))) << "\n";
+        std::cout << "  stderr so far: " << show(readFile(work / (s.file + ".ERR"))) << "\n";
+    }
     std::cout << "  the screen:\n";
     printScreen(screen);
 }
@@ -284,7 +289,7 @@ int runInteractive(const Options& options) {
         if (!s.batch.empty()) {
             Outcome outcome = readBatchOutcome(work, s);
             if (!outcome.present) {
-                std::cout << "  (no result)\n";
+                printUnfinished(work, s, session.timedOut);
                 continue;
             }
             printScreen(outcome.screen);

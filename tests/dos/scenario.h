@@ -39,7 +39,7 @@ struct Scenario {
     std::vector<unsigned> keys;
     std::vector<std::pair<int, unsigned>> laterKeys;  // ticks after the start, key word
     std::vector<unsigned> keysAhead;  // queued by a CAPTURE of their own before the run, which keeps them
-    std::optional<int> hangTicks;     // CAPTURE writes NAME.HNG, the screen, from this many ticks on
+    std::optional<int> hangTicks;     // the hang watch writes NAME.HNG, the screen, from this many ticks on
     std::string rawVariable;   // NAME=value written into the environment by CAPTURE
     std::optional<int> padTo;  // the command tail padded to this many characters
     std::optional<int> cls;    // the attribute to clear the screen with
