@@ -722,6 +722,9 @@ extern "C" void captureMain() {
         block.fcb2Offset = offsetOf(fcb2);
         block.fcb2Segment = platform::ownSegment();
         bool hooked = delay != 0 || shotDelay != 0;
+        // The clock is read before the hook counts: a tick between the two then makes the run
+        // longer, never shorter, than the hook's delays.
+        uint16_t start = tickCount();
         if (hooked) {
             uint32_t previous = vectorOf(0x1C);
             previousTimerTick[0] = static_cast<uint16_t>(previous);
@@ -731,7 +734,6 @@ extern "C" void captureMain() {
             shotTicks = shotDelay;
             setVector(0x1C, platform::ownSegment(), offsetOf(laterKeyHandler));
         }
-        uint16_t start = tickCount();
         regs = {};
         platform::execProgram(programName, block, regs);
         ticks = static_cast<uint16_t>(tickCount() - start);
