@@ -167,11 +167,11 @@ Scenario batchRun(const Run& run, const std::string& file, const std::vector<Sce
     s.file = file;
     s.batch = file + ".BAT";
     std::string own = upper(fs::path(run.text).filename().string());
-    bool usable = run.kind == Run::Kind::batch && isDosFileName(own) && own != "RUN.BAT" && own != errorLevelBatch &&
-                  std::none_of(before.begin(), before.end(), [&](const Scenario& r) {
-                      return r.batch == own || own.rfind(r.file + ".", 0) == 0;
-                  }) &&
-                  own.rfind(file + ".", 0) != 0;
+    bool runName = own.size() > 4 && own[0] == 'R' && own[4] == '.' &&
+                   std::all_of(own.begin() + 1, own.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+    bool usable = run.kind == Run::Kind::batch && isDosFileName(own) && !runName && own != "RUN.BAT" &&
+                  own != errorLevelBatch &&
+                  std::none_of(before.begin(), before.end(), [&](const Scenario& r) { return r.batch == own; });
     if (usable) s.batch = own;
     if (run.kind == Run::Kind::dos) {
         if (trim(run.text).empty()) throw FileError{"--dos: an empty line"};
@@ -271,7 +271,7 @@ int runInteractive(const Options& options) {
     }
     std::vector<Scenario> runs;
     for (const Run& run : options.runs) {
-        char file[8];
+        char file[8];  // R001, R002, ...: the names batchRun keeps clear of
         std::snprintf(file, sizeof file, "R%03zu", runs.size() + 1);
         runs.push_back(run.kind == Run::Kind::vok ? commandLineRun(run, file, options) : batchRun(run, file, runs));
     }
