@@ -284,6 +284,7 @@ struct Scenario {
     std::optional<std::string> keyWords;  // the first 8 left, in hexadecimal
     std::vector<std::pair<std::string, std::optional<std::string>>> files;  // name, contents; none: a directory
     std::optional<std::vector<std::string>> mayChange;  // the only variables that may change
+    bool wellFormed = false;                            // every entry after the run NAME=value, once
     bool expectBanner = false;                          // from the run counter model
 };
 
@@ -458,6 +459,9 @@ void readScenarios(const fs::path& path, const fs::path& dosDir, const std::opti
                 while (std::getline(words, word, ','))
                     if (trim(word) != "-") names.push_back(trim(word));
                 s.mayChange = names;
+            } else if (key == "wellformed") {
+                if (value != "yes") fail("wellformed: yes");
+                s.wellFormed = true;
             } else if (key == "cls") {
                 if (value == "yes") {
                     s.cls = 0x07;
@@ -553,7 +557,7 @@ void readScenarios(const fs::path& path, const fs::path& dosDir, const std::opti
                                s.stderrStart;
             if (unsupported)
                 fail("scenario " + s.name + ": batch: goes with set, keys, date, file, dos, exit, var, novar, " +
-                     "screen, attr, keysleft, keywords, maychange, fileafter and nofileafter only");
+                     "screen, attr, keysleft, keywords, maychange, wellformed, fileafter and nofileafter only");
             if (s.keys.size() > maxBatchKeys) fail("scenario " + s.name + ": batch: takes at most 8 keys");
             s.counterReset = true;
         } else if (!s.filesAfter.empty()) {
@@ -823,6 +827,7 @@ struct Outcome {
     std::map<std::string, std::string> res;
     std::string out, err, screen;
     std::vector<std::pair<std::string, std::string>> before, after;  // SET listings
+    std::string afterListing;                                        // the second, as SET wrote it
     std::vector<std::pair<std::string, std::string>> primary;        // NAME.PRI
     std::vector<std::string> missing;                                // files that should be there
 };
@@ -873,7 +878,8 @@ Outcome readOutcome(const fs::path& work, const std::string& file, bool primaryL
         outcome.before = parseSetListing(listings);
     } else {
         outcome.before = parseSetListing(listings.substr(0, mark));
-        outcome.after = parseSetListing(listings.substr(listings.find('\n', mark + 1) + 1));
+        outcome.afterListing = listings.substr(listings.find('\n', mark + 1) + 1);
+        outcome.after = parseSetListing(outcome.afterListing);
     }
     if (primaryListing) outcome.primary = parseSetListing(read("PRI"));
     bool ran = outcome.res.count("exec") == 0 || outcome.res["exec"] != "none";
@@ -946,6 +952,26 @@ std::string screenRow(const Outcome& outcome, int row) {
         text += at < outcome.screen.size() ? outcome.screen[at] : ' ';
     }
     return text;
+}
+
+// The entries of a SET listing that are not NAME=value, and the names that stand twice.
+std::vector<std::string> malformedEntries(const std::string& listing) {
+    std::vector<std::string> problems, names;
+    std::istringstream in(listing);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        size_t equals = line.find('=');
+        std::string name = line.substr(0, equals);
+        if (equals == std::string::npos || equals == 0) {
+            problems.push_back("an entry that is not NAME=value: " + show(line));
+        } else if (std::find(names.begin(), names.end(), name) != names.end()) {
+            problems.push_back("the name " + show(name) + " stands twice");
+        }
+        names.push_back(name);
+    }
+    return problems;
 }
 
 // The expected variables (value or absence) against one SET listing.
@@ -1085,6 +1111,10 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
     if (s.keysLeft && resNumber(outcome, "keysleft") != *s.keysLeft)
         problems.push_back("keys left in the buffer: expected " + std::to_string(*s.keysLeft) + ", got " +
                            field(outcome, "keysleft"));
+    if (s.wellFormed) {
+        for (const std::string& problem : malformedEntries(outcome.afterListing))
+            problems.push_back("after the run, " + problem);
+    }
     if (s.mayChange) {
         auto mayChange = [&](const std::string& name) {
             return name == "v$$" || name == "FILL" ||
