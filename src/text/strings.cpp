@@ -57,7 +57,8 @@ void lineSource() {
         platform::interruptWithBuffer(0x21, regs, result.text);
         const uint8_t count = regs.carry() ? 0 : regs.al();
         uint8_t length = 0;
-        for (uint8_t c; length < count && (c = result.text[length]) != carriageReturn && c != lineFeed && c != 0x1A && c != 0;)
+        for (uint8_t c; length < count && (c = result.text[length]) != carriageReturn && c != lineFeed &&
+                        c != 0x1A && c != 0;)
             ++length;
         result.length = length;
         writeHandle(standardOutputHandle, result.text, length);

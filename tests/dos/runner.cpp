@@ -556,8 +556,10 @@ void readScenarios(const fs::path& path, const fs::path& dosDir, const std::opti
                                s.banner || !s.stdoutText.empty() || !s.stderrText.empty() || s.stderrRuns ||
                                s.stderrStart;
             if (unsupported)
-                fail("scenario " + s.name + ": batch: goes with set, keys, date, file, dos, exit, var, novar, " +
-                     "screen, attr, keysleft, keywords, maychange, wellformed, fileafter and nofileafter only");
+                fail("scenario " + s.name +
+                     ": batch: goes with set, keys, date, file, dos, exit, var, novar, " +
+                     "screen, attr, keysleft, keywords, maychange, wellformed, fileafter and nofileafter " +
+                     "only");
             if (s.keys.size() > maxBatchKeys) fail("scenario " + s.name + ": batch: takes at most 8 keys");
             s.counterReset = true;
         } else if (!s.filesAfter.empty()) {
@@ -832,13 +834,21 @@ struct Outcome {
     std::vector<std::string> missing;                                // files that should be there
 };
 
-std::vector<std::pair<std::string, std::string>> parseSetListing(const std::string& text) {
-    std::vector<std::pair<std::string, std::string>> variables;
+// The entries of a SET listing, one a line, without their CR.
+std::vector<std::string> setListingLines(const std::string& text) {
+    std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::pair<std::string, std::string>> parseSetListing(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> variables;
+    for (const std::string& line : setListingLines(text)) {
         size_t equals = line.find('=');
         if (equals == std::string::npos) {
             variables.push_back({line, ""});
@@ -957,11 +967,7 @@ std::string screenRow(const Outcome& outcome, int row) {
 // The entries of a SET listing that are not NAME=value, and the names that stand twice.
 std::vector<std::string> malformedEntries(const std::string& listing) {
     std::vector<std::string> problems, names;
-    std::istringstream in(listing);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+    for (const std::string& line : setListingLines(listing)) {
         size_t equals = line.find('=');
         std::string name = line.substr(0, equals);
         if (equals == std::string::npos || equals == 0) {

@@ -109,8 +109,8 @@ bool isCounter(const std::string& variable) { return variable.rfind("v$$=", 0) =
 // What the run added to a block (the entries after it less those before it, counted): the
 // target and the counter, each once at most. A NUL stored inside a name or a value would cut
 // its entry in two and show here as one more.
-void checkAdded(const std::vector<std::string>& was, const std::vector<std::string>& is, const std::string& target,
-                const char* which) {
+void checkAdded(const std::vector<std::string>& was, const std::vector<std::string>& is,
+                const std::string& target, const char* which) {
     std::vector<std::string> left = was;
     unsigned targets = 0, counters = 0;
     for (const std::string& variable : is) {

@@ -28,8 +28,9 @@ Seen runOnce(const std::string& arguments) {
     Pc pc;
     pc.setEnvironment(before);
     pc.addFile("C:\\ONE.TXT", 3000);
-    pc.addTextFile("C:\\F.TXT", "a moving text that is long enough to move along the bottom line of the screen");
     pc.addChildProgram("C:\\P.EXE", [](const std::string&) { return sim::Machine::ChildResult{4, 0}; });
+    pc.addTextFile("C:\\F.TXT", std::string(200, 'm'));
+    pc.queueKeys({{0x1579, 5}, {0x1C0D, 6}});  // y and Enter, after T has emptied the buffer
     pc.setStandardInput("line\r\n");
     Seen seen;
     seen.run = pc.vok(arguments);
@@ -44,13 +45,15 @@ Seen runOnce(const std::string& arguments) {
 // changes nothing here (the parent is the primary shell), so a command that reads a plain
 // argument must do with " /M" exactly what it does without it.
 TEST(EmptyPlainArgument, CountsAsNone) {
-    const char* commands[] = {"F",  "FE", "FP", "Y",  "YE", "B",  "BE", "BR", "V",  "VE", "K",
-                              "KE", "Q",  "L",  "LE", "P",  "PE", "R",  "RE", "Z",  "ZE", "#",
-                              "#E", "H",  "HE", "U",  "UE", "E",  "X \"C:\\P.EXE\"", "F \"ONE.TXT\"",
-                              "T \"NONE.TXT\""};
-    for (const char* command : commands) {
+    std::vector<std::string> commands = {"F",  "FE", "FP", "Y", "YE", "B",  "BE", "BR", "V",
+                                         "VE", "K",  "KE", "Q", "L",  "LE", "P",  "PE", "R",
+                                         "RE", "Z",  "ZE", "#", "#E", "H",  "HE", "U",  "UE",
+                                         "E",  "C",  "CE", "N", "NE", "S",  "SE", "I",  "IE"};
+    for (const char* quoted : {"X \"C:\\P.EXE\"", "F \"ONE.TXT\"", "T \"F.TXT\"", "T \"NONE.TXT\""})
+        commands.push_back(quoted);
+    for (const std::string& command : commands) {
         Seen plain = runOnce(command);
-        Seen switched = runOnce(command + " /M"s);
+        Seen switched = runOnce(command + " /M");
         EXPECT_EQ(switched.run.terminated, plain.run.terminated) << command;
         EXPECT_EQ(switched.run.exitCode, plain.run.exitCode) << command;
         EXPECT_EQ(switched.out, plain.out) << command;
@@ -61,12 +64,14 @@ TEST(EmptyPlainArgument, CountsAsNone) {
 
 // F without a name, in every spelling: "Invalid command", exit code 0, nothing changed.
 TEST(EmptyPlainArgument, FileCommandsWithoutAName) {
-    for (const char* arguments : {"F", "F /E", "FE /E /C", "F /A /W2", "F \"ONE.TXT\" /R", "FE ''", "F /VX"}) {
+    for (const char* arguments :
+         {"F", "F /E", "FE /E /C", "F /A /W2", "F \"ONE.TXT\" /R", "FE ''", "F /VX"}) {
         Seen seen = runOnce(arguments);
         EXPECT_TRUE(seen.run.terminated) << arguments;
         EXPECT_EQ(seen.run.exitCode, 0) << arguments;
         EXPECT_EQ(seen.err, test::invalidCommand) << arguments;
-        EXPECT_EQ(seen.environment, (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "KEEP=1", "v$$=1", "VOK=old"}))
+        EXPECT_EQ(seen.environment,
+                  (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "KEEP=1", "v$$=1", "VOK=old"}))
             << arguments;
     }
 }
