@@ -207,6 +207,7 @@ ParsedNumber parseNumber(uint16_t at) {
     return {value, at};
 }
 
+// Out of line: inlined into its callers it costs more bytes than the calls.
 __attribute__((noinline)) uint16_t lengthBeforeNul(const uint8_t* text, uint16_t count) {
     uint16_t length = 0;
     while (length < count && text[length] != 0)
