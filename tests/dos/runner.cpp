@@ -246,8 +246,12 @@ void printChanges(const Outcome& outcome) {
 void printUnfinished(const fs::path& work, const Scenario& s, bool timedOut) {
     bool found = false;
     std::string screen = readFile(work / (s.file + ".HNG"), &found);
-    if (!timedOut || !found) {
+    if (!timedOut) {
         std::cout << "  (no result)\n";
+        return;
+    }
+    if (!found) {  // the hang watch found DOS busy every time, as in a read from the console
+        std::cout << "  (still running when DOSBox was stopped, inside DOS: no screen)\n";
         return;
     }
     std::cout << "  (still running when DOSBox was stopped)\n";
