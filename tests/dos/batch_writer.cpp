@@ -150,7 +150,8 @@ ScenarioBatch scenarioBatch(const Scenario& s, bool undo) {
     batch.lines = "REM " + s.file + " " + batchEscape(title) + "\r\n";
     for (const auto& [name, value] : s.sets)
         batch.lines += "SET " + batchEscape(name + "=" + value) + "\r\n";
-    std::string ahead = s.keysAhead.empty() ? "" : "CAPTURE " + s.file + " -n" + keysOption(s.keysAhead) + "\r\n";
+    std::string ahead =
+        s.keysAhead.empty() ? "" : "CAPTURE " + s.file + " -n" + keysOption(s.keysAhead) + "\r\n";
     std::string run = "SET > " + s.file + ".ENV\r\n" +
                       (s.batch.empty() ? ahead + captureLine(s) + "\r\n" + listingAfter(s) : batchLines(s));
     if (s.secondary) {

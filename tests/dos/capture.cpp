@@ -41,13 +41,14 @@
 // is emptied only then), time is DOS's time of day just before it, ticks
 // is how long the run took in timer ticks, int1b says whether the INT 1Bh vector after the run
 // is the one before it, and with -p psp is the program's PSP segment and base the kilobytes
-// of base memory (INT 12h), and keywords the first 8 keys left. Without PROGRAM only NAME.RES is written (exec=none), exit and
-// type then being those of the program that ran last. The screen file is asked for only where
-// it is checked, and only down to the last row checked: a diskette's room goes quickly at 4000
-// bytes a run.
+// of base memory (INT 12h), and keywords the first 8 keys left. Without PROGRAM only NAME.RES
+// is written (exec=none), exit and type then being those of the program that ran last. The
+// screen file is asked for only where it is checked, and only down to the last row checked: a
+// diskette's room goes quickly at 4000 bytes a run.
 //
-// No interrupt vector but INT 1Ch (with -t or -a during the run, with -w until -u) is touched: the program's PSP
-// takes its INT 23h vector, the one that names its parent command processor, from the shell.
+// No interrupt vector but INT 1Ch (with -t or -a during the run, with -w until -u) is touched:
+// the program's PSP takes its INT 23h vector, the one that names its parent command processor,
+// from the shell.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -444,7 +445,9 @@ uint16_t tickCount() { return peekWord(0x40, 0x6C); }
 
 // The segment at which the copy of the hang watch in the memory block at `block` runs at the
 // offsets it was linked at.
-uint16_t watchSegment(uint16_t block) { return static_cast<uint16_t>(block - (offsetOf(hangWatchStart) >> 4)); }
+uint16_t watchSegment(uint16_t block) {
+    return static_cast<uint16_t>(block - (offsetOf(hangWatchStart) >> 4));
+}
 
 void pokeWords(uint16_t segment, const void* at, uint16_t low, uint16_t high) {
     pokeWord(segment, offsetOf(at), low);
@@ -497,7 +500,8 @@ void startHangWatch(uint16_t delay) {
 void stopHangWatch() {
     const uint32_t vector = vectorOf(0x1C);
     const uint16_t segment = static_cast<uint16_t>(vector >> 16);
-    if (static_cast<uint16_t>(vector) != offsetOf(hangWatchHandler) || segment == platform::ownSegment()) return;
+    if (static_cast<uint16_t>(vector) != offsetOf(hangWatchHandler) || segment == platform::ownSegment())
+        return;
     for (uint16_t i = 0; i < 16; ++i)
         if (peekByte(segment, static_cast<uint16_t>(offsetOf(hangWatchHandler) + i)) !=
             static_cast<uint8_t>(hangWatchHandler[i]))

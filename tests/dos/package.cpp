@@ -146,7 +146,9 @@ std::vector<std::string> checkContents(const Options& options, const fs::path& r
     if (lsm["Platforms"].find("DOS") == std::string::npos) problems.push_back("APPINFO/VOK.LSM: Platforms without DOS");
     const std::string& date = lsm["Entered-date"];
     bool isoDate = date.size() == 10 && date[4] == '-' && date[7] == '-' &&
-                   std::all_of(date.begin(), date.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '-'; });
+                   std::all_of(date.begin(), date.end(), [](char c) {
+                       return std::isdigit(static_cast<unsigned char>(c)) || c == '-';
+                   });
     if (!isoDate) problems.push_back("APPINFO/VOK.LSM: Entered-date " + date + " is not YYYY-MM-DD");
     return problems;
 }

@@ -169,9 +169,10 @@ Scenario batchRun(const Run& run, const std::string& file, const std::vector<Sce
     std::string own = upper(fs::path(run.text).filename().string());
     bool runName = own.size() > 4 && own[0] == 'R' && own[4] == '.' &&
                    std::all_of(own.begin() + 1, own.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
-    bool usable = run.kind == Run::Kind::batch && isDosFileName(own) && !runName && own != "RUN.BAT" &&
-                  own != errorLevelBatch &&
-                  std::none_of(before.begin(), before.end(), [&](const Scenario& r) { return r.batch == own; });
+    bool usable =
+        run.kind == Run::Kind::batch && isDosFileName(own) && !runName && own != "RUN.BAT" &&
+        own != errorLevelBatch &&
+        std::none_of(before.begin(), before.end(), [&](const Scenario& r) { return r.batch == own; });
     if (usable) s.batch = own;
     if (run.kind == Run::Kind::dos) {
         if (trim(run.text).empty()) throw FileError{"--dos: an empty line"};
@@ -218,15 +219,17 @@ Scenario commandLineRun(const Run& run, const std::string& file, const Options& 
 void copyFileIn(const std::string& spec, const fs::path& work, const std::vector<Scenario>& runs) {
     size_t equals = spec.find('=');
     fs::path host = spec.substr(0, equals);
-    std::string name = upper(equals == std::string::npos ? host.filename().string() : spec.substr(equals + 1));
+    std::string name =
+        upper(equals == std::string::npos ? host.filename().string() : spec.substr(equals + 1));
     if (!fs::is_regular_file(host)) throw FileError{"--file: no file " + host.string()};
     if (!isDosFileName(name)) throw FileError{"--file: " + name + " is not a DOS 8.3 name"};
     std::string base = name.substr(0, name.find('.'));
     // RUN.BAT's own files, and the session's host files that DOSBox's C: shows (dosbox.log, floppy.img)
     bool taken = name == "RUN.BAT" || name == errorLevelBatch || name == "DONE.TXT" || name == "END.TXT" ||
                  name == "DOSBOX.LOG" || name == "FLOPPY.IMG" ||
-                 std::any_of(runs.begin(), runs.end(),
-                             [&](const Scenario& s) { return base == s.file || base == helperFile(s) || name == s.batch; });
+                 std::any_of(runs.begin(), runs.end(), [&](const Scenario& s) {
+                     return base == s.file || base == helperFile(s) || name == s.batch;
+                 });
     for (const auto& entry : fs::directory_iterator(work))
         taken = taken || upper(entry.path().filename().string()) == name;
     if (taken) throw FileError{"--file: " + name + " is a name the session uses itself"};
@@ -277,7 +280,8 @@ int runInteractive(const Options& options) {
     for (const Run& run : options.runs) {
         char file[8];  // R001, R002, ...: the names batchRun keeps clear of
         std::snprintf(file, sizeof file, "R%03zu", runs.size() + 1);
-        runs.push_back(run.kind == Run::Kind::vok ? commandLineRun(run, file, options) : batchRun(run, file, runs));
+        runs.push_back(run.kind == Run::Kind::vok ? commandLineRun(run, file, options)
+                                                  : batchRun(run, file, runs));
     }
     for (const std::string& spec : options.files)
         copyFileIn(spec, work, runs);
@@ -297,8 +301,8 @@ int runInteractive(const Options& options) {
                 continue;
             }
             printScreen(outcome.screen);
-            std::cout << "  ERRORLEVEL " << (outcome.errorLevel ? std::to_string(*outcome.errorLevel) : "unknown")
-                      << "\n";
+            std::cout << "  ERRORLEVEL "
+                      << (outcome.errorLevel ? std::to_string(*outcome.errorLevel) : "unknown") << "\n";
             printChanges(outcome);
             continue;
         }
@@ -339,15 +343,18 @@ bool runnerOption(Options& options, const std::string& option, Arguments& args) 
     } else if (option == "--examples") {
         options.examples = args.value();
     } else if (option == "--type") {
-        std::optional<std::string>& typed = options.runs.empty() ? options.typedFirst : options.runs.back().typed;
+        std::optional<std::string>& typed =
+            options.runs.empty() ? options.typedFirst : options.runs.back().typed;
         if (typed) args.fail();
         typed = args.value();
     } else if (option == "--run" || option == "--dos") {
         if (args.nextIs("--batch")) return true;  // "--run --batch FILE"
-        options.runs.push_back({option == "--run" ? Run::Kind::vok : Run::Kind::dos, args.value(), {}, std::nullopt});
+        options.runs.push_back(
+            {option == "--run" ? Run::Kind::vok : Run::Kind::dos, args.value(), {}, std::nullopt});
     } else if (option == "--batch") {
         options.runs.push_back({Run::Kind::batch, args.value(), {}, std::nullopt});
-        while (args.nextIsPlainWord()) options.runs.back().args.push_back(args.value());
+        while (args.nextIsPlainWord())
+            options.runs.back().args.push_back(args.value());
     } else if (option == "--set") {
         options.sets.push_back(args.value());
     } else if (option == "--file") {

@@ -384,7 +384,8 @@ void finishScenario(Scenario& s, const std::vector<const Key*>& used) {
     }
     if (!s.batch.empty()) {
         if (s.keys.size() > maxQueuedKeys)
-            throw FileError{"scenario " + s.name + ": batch: takes at most " + std::to_string(maxQueuedKeys) + " keys"};
+            throw FileError{"scenario " + s.name + ": batch: takes at most " + std::to_string(maxQueuedKeys) +
+                            " keys"};
         s.counterReset = true;
     }
     s.saveScreen = !s.screens.empty() || !s.attrs.empty();

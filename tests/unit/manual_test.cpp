@@ -91,7 +91,8 @@ std::vector<std::string> chapter(const std::vector<std::string>& manual, const s
         const std::string& line = manual[at];
         size_t dot = line.find(". ");
         return dot != std::string::npos && dot > 0 && at + 1 < manual.size() &&
-               std::all_of(line.begin(), line.begin() + dot, [](unsigned char c) { return std::isdigit(c); }) &&
+               std::all_of(line.begin(), line.begin() + dot,
+                           [](unsigned char c) { return std::isdigit(c); }) &&
                manual[at + 1] == std::string(line.size(), '-');
     };
     std::vector<std::string> result;
@@ -136,7 +137,8 @@ TEST(Manual, IndexListsEveryFormInOrderWithItsEntry) {
         if (entry == described.end()) {
             ADD_FAILURE() << "the index names an entry that is not there: " << line;
         } else {
-            EXPECT_TRUE(entry->second.count(form)) << "the entry " << entry->first << " does not describe " << form;
+            EXPECT_TRUE(entry->second.count(form))
+                << "the entry " << entry->first << " does not describe " << form;
         }
         if (!listed.empty()) {
             EXPECT_LT(listed.back(), form) << "the index is out of order at " << form;
