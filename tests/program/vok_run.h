@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "core/run.h"
+#include "golden.h"
 #include "platform/sim/machine.h"
 
 namespace test {
 
-inline const std::string banner = "\rVOK Version 2.7 - the batch file's helper for DOS\r\n";
+inline const std::string banner = golden::text("banner");
 inline const std::string invalidCommand = "Invalid command\a\r\n";
 inline const std::string outOfEnvironment = "Out of environment space\a\r\n";
 
