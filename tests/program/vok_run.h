@@ -36,7 +36,7 @@ struct Clock {
 
 // One run of VOK on a fresh Pc: what the machine starts with, and what the run must give.
 // Standard output and error must be exactly as given (nothing, when left out), VOK's value
-// too (absent, when left out), and no key may be left waiting; the screen rows given must
+// too (absent, when left out), and the keys left waiting (none); the screen rows given must
 // start with their text.
 struct RunCase {
     std::string arguments = {};
@@ -52,6 +52,7 @@ struct RunCase {
     std::optional<std::string> value = {};
     std::string output = {};
     std::string errors = {};
+    size_t keysLeft = 0;                                   // in the BIOS ring and still to come
     std::vector<std::pair<int, std::string>> screen = {};  // row, text
 };
 
@@ -98,7 +99,7 @@ inline void runOn(Pc& pc, const RunCase& c) {
     EXPECT_EQ(pc.variable("VOK"), c.value);
     EXPECT_EQ(pc.standardOutput, c.output);
     EXPECT_EQ(pc.standardError, c.errors);
-    EXPECT_EQ(pc.keysWaiting(), 0u) << "keys left waiting";
+    EXPECT_EQ(pc.keysWaiting(), c.keysLeft) << "keys left waiting";
     for (const auto& [row, text] : c.screen)
         EXPECT_EQ(pc.screenRow(row).substr(0, text.size()), text) << "screen row " << row;
 }
