@@ -21,7 +21,8 @@ constexpr double second = 18.2;
 // Keys typed one second apart: each prompt flushes the keyboard buffer first (/B).
 std::vector<sim::Key> typed(const std::vector<uint16_t>& codes) {
     std::vector<sim::Key> keys;
-    for (uint16_t code : codes) keys.push_back({code, static_cast<double>(keys.size() + 1) * second});
+    for (uint16_t code : codes)
+        keys.push_back({code, static_cast<double>(keys.size() + 1) * second});
     return keys;
 }
 
@@ -84,8 +85,10 @@ TEST(HelpPager, PromptInWhiteOnBlue) {
     Pc pc;
     pc.setScreenCell(0, 0, 'x', 0x1E);
     pc.queueKeys(typed({esc}));
-    pc.vok("J");
-    EXPECT_EQ(pc.screenRow(0), promptA + std::string(80 - promptA.size(), ' '));
+    test::runOn(pc, {.arguments = "J",
+                     .output = pass(1),
+                     .errors = "*\b",
+                     .screen = {{0, promptA + std::string(80 - promptA.size(), ' ')}}});
     EXPECT_EQ(pc.screenAttribute(0, 0), 0x1F);
     EXPECT_EQ(pc.screenAttribute(0, static_cast<int>(promptA.size()) - 1), 0x1F);
     EXPECT_EQ(pc.screenAttribute(0, static_cast<int>(promptA.size())), 0x1E);
@@ -105,15 +108,10 @@ TEST(HelpPager, ReachedByEveryWayIn) {
         SCOPED_TRACE(arguments);
         Pc pc;
         pc.queueKeys(typed({esc}));
-        sim::RunResult r = pc.vok(arguments);
-        EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(pc.standardOutput, pass(1));
-        EXPECT_EQ(pc.standardError, "*\b");  // the countdown before its last 10 seconds
+        // the countdown before its last 10 seconds on standard error
+        test::runOn(pc, {.arguments = arguments, .output = pass(1), .errors = "*\b"});
     }
-    Pc loud;  // /S2 without a string: the sound only, no help
-    sim::RunResult r = loud.vok("EC /S2");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(loud.standardOutput, "");
+    test::expectRun({.arguments = "EC /S2"});  // /S2 without a string: the sound only, no help
 }
 
 TEST(HelpPager, ClearsAsBDoesEveryTime) {
