@@ -13,6 +13,8 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -26,13 +28,46 @@ const std::string workMarker = ".dos_runner";
 
 }  // namespace
 
-const char* dosLabel(Dos dos) {
-    switch (dos) {
-        case Dos::dosbox: return "DOSBox";
-        case Dos::freedos: return "FreeDOS";
-        case Dos::qemu: return "QEMU";
-    }
-    return "";
+// --- The DOS layers ------------------------------------------------------------------------
+
+namespace {
+
+struct Layer {
+    Dos dos;
+    const char* name;
+    const char* label;
+    bool secondaryShellOwnsBreak;
+};
+
+constexpr Layer layers[] = {
+    {Dos::dosbox, "dosbox", "DOSBox", false},
+    {Dos::freedos, "freedos", "FreeDOS", true},
+    {Dos::qemu, "qemu", "QEMU", true},
+};
+
+const Layer& layerOf(Dos dos) {
+    for (const Layer& layer : layers)
+        if (layer.dos == dos) return layer;
+    return layers[0];
+}
+
+}  // namespace
+
+const char* dosLabel(Dos dos) { return layerOf(dos).label; }
+const char* dosName(Dos dos) { return layerOf(dos).name; }
+bool secondaryShellOwnsBreak(Dos dos) { return layerOf(dos).secondaryShellOwnsBreak; }
+
+std::optional<Dos> dosNamed(const std::string& name) {
+    for (const Layer& layer : layers)
+        if (name == layer.name) return layer.dos;
+    return std::nullopt;
+}
+
+std::string dosNames() {
+    std::string names;
+    for (size_t i = 0; i < std::size(layers); ++i)
+        names += std::string(i == 0 ? "" : i + 1 == std::size(layers) ? " or " : ", ") + layers[i].name;
+    return names;
 }
 
 // --- Text and files ------------------------------------------------------------------------
@@ -62,6 +97,15 @@ void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
     if (!out) throw FileError{"cannot write " + path.string()};
+}
+
+std::string withDosLineEnds(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
 }
 
 // --- The work directory ------------------------------------------------------------------------------
@@ -150,15 +194,16 @@ std::string dosboxConfig(const SessionOptions& options, const std::string& autoe
            autoexec;
 }
 
-// Starts DOSBox headless in its own process group, with the work directory as its home and
-// current directory; gives its process id, or -1.
-pid_t startDosbox(const std::string& dosbox, const fs::path& work, const std::string& config) {
-    writeFile(work / "dosbox.conf", config);
+// Starts an emulator in its own process group, in the work directory, its output into the log
+// file there and no input; execute() runs in the child and does not return. Gives its process
+// id, or -1. With dieWithTool it is killed should the tool end first.
+pid_t startEmulator(const fs::path& work, const char* logName, bool dieWithTool, const std::function<void()>& execute) {
     pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
         setpgid(0, 0);
-        int log = open((work / "dosbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (dieWithTool) prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int log = open((work / logName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0) {
             dup2(log, 1);
             dup2(log, 2);
@@ -167,15 +212,23 @@ pid_t startDosbox(const std::string& dosbox, const fs::path& work, const std::st
         int null = open("/dev/null", O_RDONLY);
         if (null >= 0) dup2(null, 0);
         if (chdir(work.c_str()) != 0) _exit(126);
+        execute();
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    return pid;
+}
+
+// DOSBox headless, with the work directory as its home too.
+pid_t startDosbox(const std::string& dosbox, const fs::path& work, const std::string& config) {
+    writeFile(work / "dosbox.conf", config);
+    return startEmulator(work, "dosbox.log", false, [&] {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("HOME", work.c_str(), 1);  // DOSBox keeps its own settings under $HOME
         std::string conf = (work / "dosbox.conf").string();
         execl(dosbox.c_str(), dosbox.c_str(), "-conf", conf.c_str(), "-noconsole", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    setpgid(pid, pid);
-    return pid;
+    });
 }
 
 int exitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
@@ -407,29 +460,13 @@ pid_t startQemu(const SessionOptions& options, const fs::path& work) {
     args.insert(args.end(), options.machine.begin(), options.machine.end());
     fs::remove(work / "monitor.sock");
     fs::remove(work / "serial.txt");
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        setpgid(0, 0);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);  // not left running should the tool be killed
-        int log = open((work / "qemu.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-            close(log);
-        }
-        int null = open("/dev/null", O_RDONLY);
-        if (null >= 0) dup2(null, 0);
-        if (chdir(work.c_str()) != 0) _exit(126);
+    return startEmulator(work, "qemu.log", true, [&] {
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
-        _exit(127);
-    }
-    setpgid(pid, pid);
-    return pid;
+    });
 }
 
 // QEMU's human monitor on its socket; what it echoes is read and dropped.
@@ -617,8 +654,24 @@ bool Arguments::sessionOption(const std::string& option, SessionOptions& options
 }
 
 void Arguments::fail() const {
-    usage_();
+    std::cerr << usage_;
     std::exit(2);
+}
+
+int toolMain(int argc, char** argv, const Tool& tool) {
+    Arguments args(argc, argv, tool.usage);
+    for (std::string word; args.next(word);) {
+        if (!args.sessionOption(word, tool.session) && !(tool.option && tool.option(word, args))) args.fail();
+    }
+    if (tool.session.dosDir.empty() || (tool.complete && !tool.complete())) args.fail();
+    try {
+        return tool.run();
+    } catch (const FileError& error) {
+        std::cout << tool.name << ": " << error.message << "\n";
+    } catch (const fs::filesystem_error& error) {
+        std::cout << tool.name << ": " << error.what() << "\n";
+    }
+    return 2;
 }
 
 namespace {
@@ -663,8 +716,6 @@ bool dosboxUsable(const std::string& dosbox) {
     return true;
 }
 
-}  // namespace
-
 bool qemuUsable(const std::string& qemu) {
     if (access(qemu.c_str(), X_OK) != 0) {
         std::cout << "QEMU not found (" << qemu
@@ -673,6 +724,8 @@ bool qemuUsable(const std::string& qemu) {
     }
     return true;
 }
+
+}  // namespace
 
 Readiness checkTools(const SessionOptions& options) {
     if (dosOf(options) == Dos::qemu ? !qemuUsable(options.qemu) : !dosboxUsable(options.dosbox))

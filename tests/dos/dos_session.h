@@ -1,10 +1,11 @@
 // One session of headless DOSBox or QEMU for the host tools (dos_runner, dos_package,
-// dos_bench): a work directory with the DOS programs, DOSBox with a configuration written per
-// run, under DOSBox's own DOS (the work directory is drive C:) or FreeDOS booted from a copy of
-// a diskette image (the work directory's DOS files and directories go into the image's \T with
-// mtools, and its files come back the same way), in DOSBox or on QEMU's PC (SeaBIOS, with its
-// keyboard controller, floppy controller, parallel port and reset); there keys can be typed on
-// the emulated keyboard while the batch file runs.
+// dos_pictures, dos_bench), and the main() they share: a work directory with the DOS
+// programs, DOSBox with a configuration written per run, under DOSBox's own DOS (the work
+// directory is drive C:) or FreeDOS booted from a copy of a diskette image (the work
+// directory's DOS files and directories go into the image's \T with mtools, and its files come
+// back the same way), in DOSBox or on QEMU's PC (SeaBIOS, with its keyboard controller, floppy
+// controller, parallel port and reset); there keys can be typed on the emulated keyboard while
+// the batch file runs.
 // Either way the session runs the work directory's RUN.BAT, which ends by writing DONE.TXT
 // and then END.TXT.
 #pragma once
@@ -12,6 +13,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,11 +32,21 @@ std::string trim(const std::string& text);
 std::string upper(std::string text);
 std::string readFile(const fs::path& path, bool* found = nullptr);
 void writeFile(const fs::path& path, const std::string& text);
+// The text with every bare line feed as CR LF: FreeCOM loses its way in a batch file with
+// bare line feeds (a GOTO never returns).
+std::string withDosLineEnds(const std::string& text);
 
+// The DOS layers a session boots. A new layer is a value here, its row in the table of
+// dos_session.cpp and its way of running a session in runSession.
 enum class Dos { dosbox, freedos, qemu };
 
-const char* dosLabel(Dos dos);
-inline bool isFreedos(Dos dos) { return dos != Dos::dosbox; }  // the kernel and FreeCOM
+const char* dosLabel(Dos dos);  // for people: "DOSBox", "FreeDOS", "QEMU"
+const char* dosName(Dos dos);   // for files and options: "dosbox", "freedos", "qemu"
+std::optional<Dos> dosNamed(const std::string& name);
+std::string dosNames();  // "dosbox, freedos or qemu"
+// Whether a program run by the layer's shell in a secondary shell (COMSPEC /C) finds that
+// shell through INT 23h, or the outer one (DOSBox's nested shell leaves INT 23h alone).
+bool secondaryShellOwnsBreak(Dos dos);
 
 // Keys typed on QEMU's keyboard: when the batch file writes the line MARK to COM1, each key
 // (a QEMU key name such as y, ret or ctrl-pause) follows after its milliseconds.
@@ -65,7 +77,7 @@ Dos dosOf(const SessionOptions& options);
 // --freedos IMAGE, --qemu PATH, --work DIR, --keep and --timeout SECONDS.
 class Arguments {
 public:
-    Arguments(int argc, char** argv, void (*usage)()) : words_(argv + 1, argv + argc), usage_(usage) {}
+    Arguments(int argc, char** argv, const char* usage) : words_(argv + 1, argv + argc), usage_(usage) {}
     bool next(std::string& word);
     std::string value();
     bool nextIs(const std::string& word) const { return at_ < words_.size() && words_[at_] == word; }
@@ -76,8 +88,25 @@ public:
 private:
     std::vector<std::string> words_;
     size_t at_ = 0;
-    void (*usage_)();
+    const char* usage_;
 };
+
+// A host DOS tool, for toolMain: its name (in its messages), its usage text, where the
+// session options go, and its own options (false for a word that is not one), whether the
+// command line is complete beyond --dos-dir, and its work, which gives the exit code.
+struct Tool {
+    const char* name;
+    const char* usage;
+    SessionOptions& session;
+    std::function<bool(const std::string& option, Arguments& args)> option = nullptr;
+    std::function<bool()> complete = nullptr;
+    std::function<int()> run;
+};
+
+// The main() of every host DOS tool: reads the command line, runs the tool and gives its exit
+// code. A wrong command line shows the usage and gives 2; so does a FileError or a file system
+// error, shown as "NAME: message".
+int toolMain(int argc, char** argv, const Tool& tool);
 
 // The work directory: prepareWork gives a fresh one (the requested one emptied, when it is
 // one of ours, or a new one next to dosDir); copyPrograms copies dosDir's files into it,
