@@ -80,6 +80,9 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
         if (!outcome.booted) problems.push_back("RUN.BAT did not go on after the restart");
         if (outcome.restartText != "restart\r\n")
             problems.push_back(restartFile(s) + ", written just before the restart, is not intact");
+        if (s.bootFlag && outcome.bootFlag != *s.bootFlag)
+            problems.push_back("the boot flag at 40:72h: expected " + *s.bootFlag + ", the restart found " +
+                               (outcome.bootFlag.empty() ? "none" : outcome.bootFlag));
         return problems;
     }
     if (!outcome.present) {

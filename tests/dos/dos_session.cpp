@@ -448,18 +448,19 @@ SessionResult runFreedos(const SessionOptions& options, const fs::path& work) {
 
 // --- QEMU ------------------------------------------------------------------------------------------
 
-// Starts QEMU headless in its own process group in the work directory, with the monitor on
-// the socket monitor.sock, COM1 written to serial.txt and, unless the machine options say
-// otherwise, LPT1 to printer.out.
+// Starts QEMU headless in its own process group in the work directory, with QMP on the socket
+// monitor.sock, COM1 written to serial.txt and, unless the machine options say otherwise, LPT1
+// to printer.out; a restart stops the machine first (see restartMachine).
 pid_t startQemu(const SessionOptions& options, const fs::path& work) {
     std::vector<std::string> args = {options.qemu, "-display", "none", "-drive", "file=freedos.img,format=raw,if=floppy",
-                                     "-boot", "a", "-monitor", "unix:monitor.sock,server,nowait", "-serial",
-                                     "file:serial.txt"};
+                                     "-boot", "a", "-qmp", "unix:monitor.sock,server,nowait", "-serial",
+                                     "file:serial.txt", "-action", "reboot=shutdown,shutdown=pause"};
     if (std::find(options.machine.begin(), options.machine.end(), "-parallel") == options.machine.end())
         args.insert(args.end(), {"-parallel", "file:printer.out"});
     args.insert(args.end(), options.machine.begin(), options.machine.end());
     fs::remove(work / "monitor.sock");
     fs::remove(work / "serial.txt");
+    fs::remove(work / "resets.txt");
     return startEmulator(work, "qemu.log", true, [&] {
         std::vector<char*> argv;
         for (std::string& arg : args)
@@ -469,22 +470,55 @@ pid_t startQemu(const SessionOptions& options, const fs::path& work) {
     });
 }
 
-// QEMU's human monitor on its socket; what it echoes is read and dropped.
+// QEMU's machine protocol (QMP) on its socket: its commands, the human monitor's commands
+// through it, and the events it sends, read as text.
 class Monitor {
 public:
     explicit Monitor(const fs::path& socketPath) : path_(socketPath) {}
     ~Monitor() {
         if (fd_ >= 0) close(fd_);
     }
-    bool send(const std::string& command) {
+    bool command(const std::string& json) {
         if (fd_ < 0 && !connectSocket()) return false;
-        std::string line = command + "\n";
+        std::string line = json + "\n";
         return write(fd_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     }
-    void drain() {
-        char buffer[4096];
-        while (fd_ >= 0 && read(fd_, buffer, sizeof buffer) > 0) {
+    bool human(const std::string& commandLine) {
+        std::string escaped;
+        for (char c : commandLine) {
+            if (c == '"' || c == '\\') escaped += '\\';
+            escaped += c;
         }
+        return command(R"({"execute": "human-monitor-command", "arguments": {"command-line": ")" + escaped + "\"}}");
+    }
+    // What a human monitor command answers (its text, without the JSON around it).
+    std::string answer(const std::string& commandLine) {
+        drain();
+        received_.clear();
+        human(commandLine);
+        const std::string mark = "\"return\": \"";
+        for (int i = 0; i < 100; ++i) {
+            drain();
+            size_t at = received_.find(mark);
+            size_t end = at == std::string::npos ? at : received_.find('"', at + mark.size());
+            if (end != std::string::npos) return received_.substr(at + mark.size(), end - at - mark.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "";
+    }
+    void drain() {
+        if (fd_ < 0 && !connectSocket()) return;  // QEMU may not have made its socket yet
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(fd_, buffer, sizeof buffer)) > 0)
+            received_.append(buffer, static_cast<size_t>(got));
+    }
+    // Whether the machine stopped (an event since the last look).
+    bool stopped() {
+        size_t at = received_.find("\"event\": \"STOP\"");
+        if (at == std::string::npos) return false;
+        received_.erase(0, at + 1);
+        return true;
     }
 
 private:
@@ -502,11 +536,26 @@ private:
         }
         fcntl(fd, F_SETFL, O_NONBLOCK);
         fd_ = fd;
-        return true;
+        return command(R"({"execute": "qmp_capabilities"})");
     }
     fs::path path_;
     int fd_ = -1;
+    std::string received_;
 };
+
+// A restart the guest asked for stops the machine (-action reboot=shutdown,shutdown=pause)
+// before the BIOS runs again: the boot flag at 40:72h as the program left it goes on a line of
+// resets.txt, and the machine restarts.
+void restartMachine(Monitor& monitor, const fs::path& work) {
+    std::string answer = monitor.answer("xp /1hx 0x472");  // "0000000000000472: 0x1234\r\n"
+    size_t at = answer.find("0x");
+    std::string flag = at == std::string::npos ? "?" : answer.substr(at + 2, answer.find_first_of("\\ ", at) - at - 2);
+    writeFile(work / "resets.txt", readFile(work / "resets.txt") + upper(flag) + "\n");
+    monitor.command(R"({"execute": "set-action", "arguments": {"reboot": "reset"}})");
+    monitor.command(R"({"execute": "system_reset"})");
+    monitor.command(R"({"execute": "set-action", "arguments": {"reboot": "shutdown"}})");
+    monitor.command(R"({"execute": "cont"})");
+}
 
 // Boots the diskette on QEMU's PC. The lines the batch file writes to COM1 set off the typed
 // keys; END.TXT on the image ends the session through the monitor.
@@ -551,13 +600,14 @@ SessionResult runQemu(const SessionOptions& options, const fs::path& work) {
         }
         for (auto it = due.begin(); it != due.end();) {
             if (it->at <= now) {
-                monitor.send("sendkey " + it->key->key);
+                monitor.human("sendkey " + it->key->key);
                 it = due.erase(it);
             } else {
                 ++it;
             }
         }
         monitor.drain();
+        if (monitor.stopped()) restartMachine(monitor, work);
         if (now - lastEndCheck > std::chrono::milliseconds(50)) {
             lastEndCheck = now;
             if (imageEnded(image)) {
@@ -572,7 +622,7 @@ SessionResult runQemu(const SessionOptions& options, const fs::path& work) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (result.timedOut) {  // what the screen shows then, for the report
-        monitor.send("pmemsave 0xB8000 4000 \"screen.bin\"");
+        monitor.human("pmemsave 0xB8000 4000 \"screen.bin\"");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::string cells = readFile(work / "screen.bin"), text;
         for (size_t row = 0; row * 160 < cells.size(); ++row) {
@@ -584,7 +634,7 @@ SessionResult runQemu(const SessionOptions& options, const fs::path& work) {
         writeFile(work / "screen.txt", text);
     }
     if (ended || result.timedOut) {
-        monitor.send("quit");
+        monitor.command(R"({"execute": "quit"})");
         auto stop = Clock::now() + std::chrono::seconds(2);
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) != pid) {

@@ -113,6 +113,7 @@ void runBoot(const Options& options, Boot& boot) {
     boot.problem = result.started ? sessionProblem(session, result, work)
                                   : std::string("cannot start ") + (dos == Dos::qemu ? "QEMU" : "DOSBox") + "\n";
     if (boot.notStarted) return;
+    std::istringstream resets(readFile(work / "resets.txt"));  // a line for each restart, in order
     for (const Scenario& s : scenarios) {
         Outcome helper = s.helper ? readOutcome(work, helperFile(s)) : Outcome{};
         Outcome outcome =
@@ -120,6 +121,7 @@ void runBoot(const Options& options, Boot& boot) {
         if (s.restart) {
             outcome.restartText = readFile(work / restartFile(s));
             readFile(work / bootedFile(s), &outcome.booted);
+            std::getline(resets, outcome.bootFlag);
         }
         std::vector<std::string> problems = compare(s, outcome, helper);
         if (problems.empty()) {

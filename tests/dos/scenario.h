@@ -42,6 +42,7 @@ struct Scenario {
     std::vector<std::pair<int, std::string>> typed;    // on QEMU: milliseconds after the start, key
     std::string machine;                               // QEMU's machine options for its boot
     bool restart = false;       // the run restarts the machine: RUN.BAT goes on after it once rebooted
+    std::optional<std::string> bootFlag;  // the word at 40:72h as the restart found it, HHHH
     bool marked = false;        // on QEMU: names itself on COM1 as it starts, for the typed keys
     bool sectionStart = false;  // the first after a "# ---" line of its file
     std::vector<unsigned> keysAhead;  // queued by a CAPTURE of their own before the run, which keeps them

@@ -222,6 +222,13 @@ const Key keys[] = {
          s.restart = true;
      },
      Use::runOnly},
+    {"bootflag",
+     [](Scenario& s, const std::string& value, const Place&) {
+         parseNumber(value, "bootflag", 16);
+         if (value.size() != 4) throw FileError{"bootflag: four hexadecimal digits"};
+         s.bootFlag = upper(value);
+     },
+     Use::runOnly},
     {"fill", [](Scenario& s, const std::string& value, const Place&) {
          s.fill = static_cast<int>(parseNumber(value, "fill"));
      },
@@ -425,6 +432,7 @@ void finishScenario(Scenario& s, const std::vector<const Key*>& used) {
     if (!s.secondary && (!s.primaryVars.empty() || !s.primaryNovars.empty()))
         throw FileError{"scenario " + s.name + ": primaryvar and primarynovar need shell: secondary"};
     // Typed keys, a restart and a machine's options are QEMU's alone.
+    if (s.bootFlag && !s.restart) throw FileError{"scenario " + s.name + ": bootflag goes with restart: yes"};
     if (!s.typed.empty() || s.restart || (!s.machine.empty() && s.machine != dosboxMachine)) {
         if (s.onlyOn == Dos::dosbox) throw FileError{"scenario " + s.name + ": type, restart and machine are QEMU's"};
         s.onlyOn = Dos::qemu;
