@@ -23,18 +23,16 @@ int hexDigitValue(uint8_t c) {
     return -1;
 }
 
-// Scan state: the position of the next character.
+// Scan state: the position of the next character, and the command word's flags.
 uint16_t position;
+uint8_t word;
 
-// The number right after a switch letter; the scan continues after it. Under C, S, N and W a
-// /W without a number (or with 0) means "no limit".
+// The number right after a switch letter; the scan continues after it. A /W without a number
+// (or with 0) means "no limit" for the words whose row says so.
 uint16_t switchNumber(uint8_t letter) {
     ParsedNumber number = parseNumber(position);
     position = number.next;
-    if (letter == 'W' && number.value == 0) {
-        uint8_t command = context.commandLetter;
-        if (command == 'C' || command == 'S' || command == 'N' || command == 'W') return 0xFFFF;
-    }
+    if (letter == 'W' && number.value == 0 && (word & wordFlag::noLimitWait)) return 0xFFFF;
     return number.value;
 }
 
@@ -53,7 +51,7 @@ void parseSingleQuoted() {
         ++end;
     }
     context.plainArg = {true, static_cast<uint8_t>(start), static_cast<uint16_t>(end - start)};
-    if (context.commandLetter == 'X') {
+    if (word & wordFlag::execWords) {
         uint8_t* words[] = {&context.argsWord1, &context.argsWord2};
         unsigned found = 0;
         for (uint16_t i = start; i < end && found < 2; ++i) {
@@ -205,8 +203,10 @@ uint16_t plainArgNumber() {
     return parseNumber(context.plainArg.start).value;
 }
 
-void parseCommandTail(uint16_t start) {
-    position = start;
+void parseCommandTail(uint8_t wordFlags) {
+    word = wordFlags;
+    position = wordFlags & wordFlag::startMask;
+    context.extendedMode = (wordFlags & wordFlag::extended) != 0;
     for (;;) {
         while (isBlankOrTab(tailAt(position)))
             ++position;

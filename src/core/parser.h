@@ -24,8 +24,8 @@ ParsedNumber parseNumber(uint16_t position);
 // Hexadecimal digits without the "$"; 0 when none stands there.
 ParsedNumber parseHexNumber(uint16_t position);
 
-// Fills the context from the command tail, starting at the given position.
-void parseCommandTail(uint16_t start);
+// Fills the context from the command tail by the command word's flags (wordFlag).
+void parseCommandTail(uint8_t wordFlags);
 
 // 0 without a plain argument, otherwise the number at its start.
 uint16_t plainArgNumber();

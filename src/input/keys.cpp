@@ -185,11 +185,13 @@ refused:
 
 uint8_t singleKeyInput() { return singleKeyInput(plainArgKeys()); }
 
-uint8_t singleKeyInput(KeyList allowed) {
+uint8_t keyWaitingCommand() { return singleKeyInput(plainArgKeys(), true); }
+
+uint8_t singleKeyInput(KeyList allowed, bool look) {
     showPrompt();
     uint8_t code = 0;
     bool noWaitValue = context.waitValue == noWait;
-    if (noWaitValue || context.commandLetter == 'I') {
+    if (noWaitValue || look) {
         bool taking = noWaitValue || context.extendedMode != 0;
         uint16_t key = pollKeyboard(KeyPoll::look);
         if (key != 0) {

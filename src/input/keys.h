@@ -37,8 +37,10 @@ inline uint8_t acceptKey(uint16_t keyWord, bool echo) { return acceptKey(keyWord
 
 // The C and I command from the context, the plain argument being the allowed keys; the exit
 // code. The second form takes a list of the caller's instead.
+// I and IE look for a waiting key instead (IE takes it).
 uint8_t singleKeyInput();
-uint8_t singleKeyInput(KeyList allowed);
+uint8_t singleKeyInput(KeyList allowed, bool look = false);
+uint8_t keyWaitingCommand();
 
 // N and NE: Y, N, Escape or carriage return, within the seconds of the argument or /W.
 uint8_t yesNoCommand();

@@ -89,15 +89,23 @@ bool checkDriveReady(uint8_t drive, uint8_t& failure) {
     return ready;
 }
 
-uint8_t diskSpaceCommand() {
+namespace {
+
+// K and Q: the free clusters (INT 21h 36h: BX) or all of them (DX) in kilobytes.
+uint8_t diskSpace(bool free) {
     uint8_t drive = selectDrive();
     if (!driveUsable(drive)) return 0;
     const Registers& regs = systemCall(0x21, 0x3600, static_cast<uint16_t>(drive + 1));
     if (regs.ax == 0xFFFF) return emptyResult();
-    uint16_t clusters = context.commandLetter == 'K' ? regs.bx : regs.dx;
+    uint16_t clusters = free ? regs.bx : regs.dx;
     uint32_t count = setResultNumber(kilobytes(uint32_t{regs.ax} * clusters, regs.cx));
     return scaleExitCode(count, 10);
 }
+
+}  // namespace
+
+uint8_t freeSpaceCommand() { return diskSpace(true); }
+uint8_t capacityCommand() { return diskSpace(false); }
 
 uint8_t labelCommand() {
     uint8_t drive = selectDrive();

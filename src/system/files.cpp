@@ -35,10 +35,12 @@ uint16_t callOnPath(uint16_t ax, Registers& regs) {
     return regs.carry() ? regs.ax : 0;
 }
 
-// FP: the canonical path; the level counts its backslashes, less one for a file and one for
-// a drive's root. A name that is empty or ends in a backslash or colon gets a "." and, like a
-// name ending in ".", names a directory.
-uint8_t fullPath() {
+}  // namespace
+
+// The level counts the path's backslashes, less one for a file and one for a drive's root. A
+// name that is empty or ends in a backslash or colon gets a "." and, like a name ending in
+// ".", names a directory.
+uint8_t fullPathCommand() {
     uint8_t length = copyName(context.plainArg);
     char last = length == 0 ? ':' : path[length - 1];
     bool directory = last == '\\' || last == ':' || last == '.';
@@ -64,8 +66,6 @@ uint8_t fullPath() {
     if (n <= 3) --level;
     return level;
 }
-
-}  // namespace
 
 OpenedFile openFileWithSize(const Argument& name) {
     if (!name.present) invalidCommandExit();
@@ -108,7 +108,6 @@ DateTime unpackFileDateTime(uint16_t date, uint16_t time) {
 }
 
 uint8_t fileCommand() {
-    if (context.secondLetter == 'P') return fullPath();
     OpenedFile file = openFileWithSize(context.plainArg);
     if (file.error != 0) {
         emptyResult();

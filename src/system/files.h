@@ -33,8 +33,10 @@ void allocateBuffer(uint16_t paragraphs);
 // day of the week and the hundredths are 0.
 DateTime unpackFileDateTime(uint16_t date, uint16_t time);
 
-// F and FP: a file's size (kilobytes + 1, /A bytes, /X hexadecimal), its date (/E /C the
-// packed date), or the full path of a name with its directory level.
+// F and FE: a file's size (kilobytes + 1, /A bytes, /X hexadecimal) or its date (/E, /C the
+// packed date).
 uint8_t fileCommand();
+// FP: the full path of a name, the exit code its directory level.
+uint8_t fullPathCommand();
 
 }  // namespace vok

@@ -25,8 +25,10 @@ uint8_t versionResult(uint8_t major, uint8_t minor, uint8_t shown) {
 
 uint8_t multiplex(uint16_t ax) { return systemCall(0x2F, ax).al(); }
 
+}  // namespace
+
 // The true version from DOS 5 on (BX stays 0 before), else the reported one.
-uint8_t dosVersion() {
+uint8_t dosVersionCommand() {
     const Registers* regs = &systemCall(0x21, 0x3306);
     uint8_t major = regs->bl(), minor = regs->bh();
     if (regs->carry() || regs->bx == 0) {
@@ -38,7 +40,7 @@ uint8_t dosVersion() {
 }
 
 // Set date with the impossible date "DESQ", which DESQview answers and DOS rejects.
-uint8_t desqview() {
+uint8_t desqviewCommand() {
     Registers regs;
     regs.ax = 0x2B01;
     regs.cx = 0x4445;
@@ -47,6 +49,8 @@ uint8_t desqview() {
     if (regs.al() == 0xFF) return numberResult(0);
     return versionResult(regs.bh(), regs.bl(), regs.bh());
 }
+
+namespace {
 
 // Windows 3.0 in real or standard mode answers 4680h with AX=0 (AL stays 80h without it);
 // 1600h answers with anything but 00h or 80h under enhanced mode and Windows/386. When only
@@ -85,8 +89,6 @@ uint8_t pcModel() {
 }
 
 }  // namespace
-
-uint8_t dosVersionCommand() { return context.secondLetter == 'V' ? desqview() : dosVersion(); }
 
 uint8_t fourDosCommand() {
     if (context.extendedMode) return windows();

@@ -6,8 +6,10 @@
 
 namespace vok {
 
-// D, DE and DV: the DOS version (major, or minor with E) or DESQview's major version.
+// D and DE: the DOS version (major, or minor with E).
 uint8_t dosVersionCommand();
+// DV: DESQview's major version.
+uint8_t desqviewCommand();
 // 4 and 4E: 4DOS's major version, or whether Windows is active.
 uint8_t fourDosCommand();
 // M and ME: free conventional memory in kilobytes.

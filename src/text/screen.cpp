@@ -18,13 +18,16 @@ uint8_t numberResult(uint8_t value) {
     return value;
 }
 
-// The Ctrl-Break checking flag: read, or set and reported as set.
-uint8_t breakFlag() {
+}  // namespace
+
+uint8_t breakFlagCommand() {
     if (context.plainArg.length == 0) return numberResult(systemCall(0x21, 0x3300).dl());
     uint8_t flag = static_cast<uint8_t>(plainArgNumber());
     systemCall(0x21, 0x3301, flag);
     return numberResult(flag);
 }
+
+namespace {
 
 // B reads the argument in the number syntax, BE as hexadecimal with or without its "$".
 uint8_t attributeArgument() {
@@ -67,8 +70,6 @@ uint8_t blankScreen() {
     else setResultNumber(number);
     return number;
 }
-
-uint8_t blankScreenCommand() { return context.secondLetter == 'R' ? breakFlag() : blankScreen(); }
 
 // The new value is (c1 - 48) or (c1 - 48) * 10 + (c2 - 48) in 8 bits, digits or not.
 uint8_t videoCommand() {

@@ -4,8 +4,8 @@
 
 namespace vok {
 
-// B, BE and BR: one handler, BR told apart by its second letter.
-uint8_t blankScreenCommand();
+// BR: the Ctrl-Break checking flag, read, or set and reported as set.
+uint8_t breakFlagCommand();
 // B and BE: the font of /W, the rows of 40:84h into extraRows, the screen cleared in the new
 // attribute (kept in attributeValue); the old attribute, or the rows under /X.
 uint8_t blankScreen();

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
 #include "core/context.h"
-#include "core/run.h"
+#include "vok/main.h"
 #include "platform/sim/machine.h"
+#include "vok/commands.h"
 
 namespace {
 
@@ -133,14 +133,10 @@ bool inBlock(uint32_t address, const Block& block) {
     return address >= start && address < start + block.size;
 }
 
-// The areas that the command of this letter names as written by design.
-bool designedWrite(uint8_t letter, uint32_t address) {
-    for (uint8_t i = 0; i < vok::designedWritesCount; ++i) {
-        const vok::DesignedWrites& entry = vok::designedWrites[i];
-        if (entry.letter != letter) continue;
-        for (uint8_t k = 0; k < entry.count; ++k)
-            if (address >= entry.areas[k].start && address < entry.areas[k].end) return true;
-    }
+// The areas that the row of the command word names as written by design.
+bool designedWrite(const vok::CommandRow& row, uint32_t address) {
+    for (uint8_t k = 0; k < row.writes.count; ++k)
+        if (address >= row.writes.areas[k].start && address < row.writes.areas[k].end) return true;
     return false;
 }
 
@@ -222,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t address : machine.programWrites()) {
         if (machine.isProgramMemory(address) || inBlock(address, parentBefore)) continue;
         if (primaryIsTarget && inBlock(address, primaryBefore)) continue;
-        if (designedWrite(vok::context.commandLetter, address)) continue;
+        if (designedWrite(vok::rowOf(vok::context.commandLetter, vok::context.secondLetter), address)) continue;
         char text[80];
         std::snprintf(text, sizeof text, "write at %05X outside the program and its target", address);
         finding(text);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run.h"
+#include "vok/main.h"
 #include "platform/sim/machine.h"
 
 namespace test {

@@ -1,5 +1,5 @@
 // The manual docs/VOK.DOC as DOS shows it with TYPE and MORE: printable ASCII in lines of at
-// most 79 columns ended by CR LF, and an entry for every command of commandTable. An entry
+// most 79 columns ended by CR LF, and an entry for every command word of commandRows. An entry
 // begins with a line "Command: " and the command's forms, separated by ", ", then two blanks
 // and its name ("Command: C, CE  Get character").
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
+#include "vok/commands.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(Manual, PlainAsciiLinesOfAtMost79ColumnsEndedByCrLf) {
     }
 }
 
-TEST(Manual, EveryCommandAndItsExtendedFormHasAnEntry) {
+TEST(Manual, EveryCommandWordHasAnEntry) {
     std::set<std::string> documented;
     for (const std::string& line : lines(readManual())) {
         if (line.compare(0, entryStart.size(), entryStart) != 0) continue;
@@ -70,12 +70,12 @@ TEST(Manual, EveryCommandAndItsExtendedFormHasAnEntry) {
             documented.insert(form);
         }
     }
-    for (const vok::CommandEntry& entry : vok::commandTable) {
-        const std::string letter(1, static_cast<char>(entry.letter));
-        EXPECT_TRUE(documented.count(letter)) << "no entry for " << letter;
-        EXPECT_TRUE(documented.count(letter + "E")) << "no entry for " << letter << "E";
+    for (const vok::CommandRow& row : vok::commandRows) {
+        if (row.letter == vok::anyLetter || row.letter == vok::blank) continue;
+        std::string word(1, static_cast<char>(row.letter));
+        if (row.second != vok::blank) word += static_cast<char>(row.second);
+        EXPECT_TRUE(documented.count(word)) << "no entry for " << word;
     }
-    EXPECT_TRUE(documented.count("EC")) << "no entry for the echo EC";
 }
 
 }  // namespace

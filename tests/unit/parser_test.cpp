@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "platform/sim/machine.h"
+#include "vok/commands.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void parseProgram() {
     vok::context.varName = defaultName;
     vok::context.varNameLength = 4;
     vok::context.commandLetter = letterIn;
-    vok::parseCommandTail(startIn);
+    vok::parseCommandTail(vok::rowOf(letterIn, vok::blank).flags);
     parsedOut.context = vok::context;
     parsedOut.tail.assign(reinterpret_cast<const char*>(vok::commandTail()), vok::commandTailCapacity);
     if (vok::context.varName != defaultName)

@@ -1,5 +1,5 @@
 // The paged help: three screens, each ended by a prompt that the C command shows and reads.
-#include "core/help.h"
+#include "help/help.h"
 
 #include <stddef.h>
 
@@ -8,6 +8,7 @@
 #include "core/parser.h"
 #include "core/result.h"
 #include "core/run.h"
+#include "core/sound.h"
 #include "input/keys.h"
 #include "platform/platform.h"
 #include "text/screen.h"
@@ -198,7 +199,7 @@ void clearScreen() {
 
 }  // namespace
 
-void helpPager() {
+uint8_t helpPager() {
     for (;;) {
         clearScreen();
         printBanner();
@@ -216,6 +217,18 @@ void helpPager() {
         if (key == returnSurrogate) clearScreen();
         break;
     }
+    platform::terminate(0);
+}
+
+uint8_t echoCommand() {
+    if (!context.quotedArg.present) {
+        if (context.soundLevel < 2) helpPager();
+        playSound();
+        platform::terminate(0);
+    }
+    showPrompt();
+    newLineDos();
+    if (context.soundLevel >= 2) playSound();
     platform::terminate(0);
 }
 

@@ -1,0 +1,32 @@
+#include "system/restart.h"
+
+#include "core/context.h"
+#include "core/result.h"
+#include "input/keys.h"
+#include "platform/platform.h"
+#include "system/calls.h"
+
+namespace vok {
+
+namespace {
+
+constexpr uint16_t biosData = 0x40;
+constexpr uint16_t resetFlag = 0x72;
+constexpr uint16_t warmStart = 0x1234;
+
+}  // namespace
+
+uint8_t restartCommand() {
+    if (context.quotedArg.present) {
+        singleKeyInput();
+    } else if (context.plainArg.present) {
+        uint8_t warm = platform::peekWord(biosData, resetFlag) == warmStart;
+        setResultNumber(warm);
+        return warm;
+    }
+    systemCall(0x21, 0x0D00);  // DOS's disk buffers written out first
+    platform::pokeWord(biosData, resetFlag, context.extendedMode != 0 ? 0 : warmStart);
+    platform::restart();
+}
+
+}  // namespace vok
