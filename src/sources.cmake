@@ -9,6 +9,10 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/environment.cpp
     ${PROJECT_SOURCE_DIR}/src/core/shell.cpp
     ${PROJECT_SOURCE_DIR}/src/core/sound.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/dos.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/screen.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/datetime.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/open_file.cpp
     ${PROJECT_SOURCE_DIR}/src/help/help.cpp
     ${PROJECT_SOURCE_DIR}/src/input/keys.cpp
     ${PROJECT_SOURCE_DIR}/src/input/string_input.cpp
@@ -18,7 +22,6 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/text/datetime.cpp
     ${PROJECT_SOURCE_DIR}/src/text/screen.cpp
     ${PROJECT_SOURCE_DIR}/src/text/moving_text.cpp
-    ${PROJECT_SOURCE_DIR}/src/system/calls.cpp
     ${PROJECT_SOURCE_DIR}/src/system/queries.cpp
     ${PROJECT_SOURCE_DIR}/src/system/files.cpp
     ${PROJECT_SOURCE_DIR}/src/system/disks.cpp

@@ -18,6 +18,7 @@ constexpr uint8_t breakAllowed = 0x01;  // cleared by /C
 constexpr uint8_t x = 0x02;             // /X and /E
 constexpr uint8_t n = 0x04;             // /N
 constexpr uint8_t m = 0x08;             // /M
+constexpr uint8_t flush = 0x10;         // /B: the run empties the keyboard buffer first
 constexpr uint8_t e = 0x20;             // /E
 constexpr uint8_t keepCase = 0x40;      // /V&
 constexpr uint8_t k = 0x80;             // /K
@@ -52,9 +53,10 @@ struct Argument {
     uint16_t length = 0;
 };
 
+inline constexpr uint8_t defaultVarName[] = {'V', 'O', 'K', '='};
+
+// What the parser makes of the command tail; nothing else writes it.
 struct CommandContext {
-    uint8_t commandLetter = blank;
-    uint8_t secondLetter = blank;
     uint8_t extendedMode = 0;
     Argument quotedArg;
     Argument plainArg;
@@ -66,15 +68,14 @@ struct CommandContext {
     uint8_t keyboardFunctionBase = 0;
     uint8_t localFlags = localFlag::breakAllowed;
     uint8_t outputFlags = 0;
-    const uint8_t* varName = nullptr;  // the target variable's name with its "="
-    uint8_t varNameLength = 0;
-    bool traceEnabled = false;
-    uint8_t extraRows = 0;
+    const uint8_t* varName = defaultVarName;  // the target variable's name with its "="
+    uint8_t varNameLength = sizeof defaultVarName;
 
     bool hasLocal(uint8_t flag) const { return (localFlags & flag) != 0; }
     bool hasOutput(uint8_t flag) const { return (outputFlags & flag) != 0; }
 };
 
-extern CommandContext context;
+// The command of this run, as the parser gave it.
+extern const CommandContext& context;
 
 }  // namespace vok

@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/parser.h"
 #include "core/result.h"
+#include "core/screen.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -19,27 +20,14 @@ void biosTeletype(uint8_t c) {
     video(regs);
 }
 
-// /A FFh: the attribute under the cursor with its colours exchanged, without blink and
-// intensity.
-uint8_t promptAttribute() {
-    if (context.attributeValue != 0xFF) return context.attributeValue;
-    platform::Registers regs;
-    regs.ax = 0x0800;
-    video(regs);
-    uint8_t attribute = regs.ah();
-    return static_cast<uint8_t>(((attribute << 4) | (attribute >> 4)) & 0x77);
-}
-
-void showPromptBios() {
-    uint8_t attribute = promptAttribute();
+void showPromptBios(const uint8_t* text, uint16_t count, uint8_t attribute) {
+    if (attribute == 0xFF) attribute = exchangedColours(attributeUnderCursor());
     platform::Registers regs;
     regs.ax = 0x0300;
     video(regs);
     uint8_t row = regs.dh();
     uint8_t column = regs.dl();
-    uint16_t count = context.quotedArg.length;
     if (count > maxBiosPromptLength) count = maxBiosPromptLength;
-    const uint8_t* text = commandTail() + context.quotedArg.start;
     for (uint16_t i = 0; i < count; ++i) {
         regs = {};
         regs.ax = platform::pair(0x09, text[i]);
@@ -78,20 +66,27 @@ void printString(const char* text) {
     platform::interruptWithBuffer(0x21, regs, const_cast<char*>(text));
 }
 
-void showPrompt() {
-    if (!context.quotedArg.present) return;
-    if (context.attributeValue == 0) {
-        writeHandle(standardOutputHandle, commandTail() + context.quotedArg.start, context.quotedArg.length);
+void showPrompt(const uint8_t* text, uint16_t length, uint8_t attribute) {
+    if (text == nullptr) return;
+    if (attribute == 0) {
+        writeHandle(standardOutputHandle, text, length);
     } else {
-        showPromptBios();
+        showPromptBios(text, length, attribute);
     }
 }
 
-void newLineBios() {
-    if (context.hasLocal(localFlag::n)) return;
+void showPrompt() {
+    if (!context.quotedArg.present) return;
+    showPrompt(commandTail() + context.quotedArg.start, context.quotedArg.length, context.attributeValue);
+}
+
+void newLineBios(uint8_t localFlags) {
+    if (localFlags & localFlag::n) return;
     biosTeletype(lineFeed);
     biosTeletype(carriageReturn);
 }
+
+void newLineBios() { newLineBios(context.localFlags); }
 
 void newLineDos() {
     if (context.hasLocal(localFlag::n)) return;

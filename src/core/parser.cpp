@@ -16,6 +16,9 @@ bool endsPlainArgument(uint8_t c) { return isBlankOrTab(c) || c == slash || c ==
 
 bool isDecimalDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
+// /V's name as the store takes it: at most the tail less "/V" and one character in front.
+uint8_t variableNameText[commandTailCapacity - 1];
+
 int hexDigitValue(uint8_t c) {
     if (isDecimalDigit(c)) return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -23,154 +26,176 @@ int hexDigitValue(uint8_t c) {
     return -1;
 }
 
-// Scan state: the position of the next character, and the command word's flags.
-uint16_t position;
-uint8_t word;
+// The scan of one tail: the position of the next character, the word's flags and what is
+// found so far.
+struct Scan {
+    const uint8_t* tail;
+    uint8_t word;
+    uint16_t position;
+    CommandContext& found;
 
-// The number right after a switch letter; the scan continues after it. A /W without a number
-// (or with 0) means "no limit" for the words whose row says so.
-uint16_t switchNumber(uint8_t letter) {
-    ParsedNumber number = parseNumber(position);
-    position = number.next;
-    if (letter == 'W' && number.value == 0 && (word & wordFlag::noLimitWait)) return 0xFFFF;
-    return number.value;
-}
+    uint8_t at(uint16_t i) const { return tailAt(tail, i); }
+    uint8_t next() const { return at(position); }
 
-// The single-quoted argument: up to the next single quote that is not doubled, or the CR.
-void parseSingleQuoted() {
-    uint16_t start = position + 1;
-    uint16_t end = start;
-    for (;;) {
-        uint8_t c = tailAt(end);
-        if (c == carriageReturn) break;
-        if (c == singleQuote) {
-            if (tailAt(end + 1) != singleQuote) break;
-            end += 2;
-            continue;
-        }
-        ++end;
+    // The number right after a switch letter; the scan continues after it. A /W without a
+    // number (or with 0) means "no limit" for the words whose row says so.
+    uint16_t switchNumber(uint8_t letter) {
+        ParsedNumber number = parseNumber(tail, position);
+        position = number.next;
+        if (letter == 'W' && number.value == 0 && (word & wordFlag::noLimitWait)) return 0xFFFF;
+        return number.value;
     }
-    context.plainArg = {true, static_cast<uint8_t>(start), static_cast<uint16_t>(end - start)};
-    if (word & wordFlag::execWords) {
-        uint8_t* words[] = {&context.argsWord1, &context.argsWord2};
-        unsigned found = 0;
-        for (uint16_t i = start; i < end && found < 2; ++i) {
-            if (tailAt(i) != blank && (i == start || tailAt(i - 1) == blank))
-                *words[found++] = static_cast<uint8_t>(i);
-        }
-    }
-    position = tailAt(end) == singleQuote ? end + 1 : end;
-}
 
-// A double quote without a closing one before the CR is no quoted argument: it becomes the
-// start of the plain argument, which then runs, quote included, up to the next blank, tab,
-// slash or CR like any plain argument.
-bool parseDoubleQuoted() {
-    uint16_t close = position + 1;
-    while (tailAt(close) != doubleQuote) {
-        if (tailAt(close) == carriageReturn) return false;
-        ++close;
-    }
-    context.quotedArg = {true, static_cast<uint8_t>(position + 1),
-                         static_cast<uint16_t>(close - position - 1)};
-    position = close + 1;
-    return true;
-}
-
-// /V: the name runs to "=", CR, blank or slash and is upper-cased in place unless /V&. The
-// character that ends it becomes the "=" of varName. Gives false when the scan ends.
-bool parseVariableName() {
-    uint8_t* tail = commandTail();
-    if (tailAt(position) == '&') {
-        context.localFlags |= localFlag::keepCase;
-        ++position;
-    }
-    uint16_t start = position;
-    for (;;) {
-        uint8_t c = tailAt(position);
-        if (c == '=' || c == carriageReturn || c == blank || c == slash) break;
-        if (!context.hasLocal(localFlag::keepCase)) tail[position] = toUpperBlank(c);
-        ++position;
-    }
-    if (position == start) return true;
-    if (position >= commandTailCapacity) return false;  // no CR in the buffer: no room for "="
-    bool atEnd = tailAt(position) == carriageReturn;
-    tail[position] = '=';
-    context.varName = tail + start;
-    context.varNameLength = static_cast<uint8_t>(position - start + 1);
-    ++position;
-    return !atEnd;
-}
-
-void parseTrim() {
-    uint8_t c = tailAt(position);
-    uint8_t flags = outputFlag::trimLeading | outputFlag::trimTrailing;
-    if (c == '-' || c == 'L' || c == 'l') {
-        flags = outputFlag::trimLeading;
-    } else if (c == '+' || c == 'R' || c == 'r') {
-        flags = outputFlag::trimTrailing;
-    } else if (c != 'B' && c != 'b') {
-        context.outputFlags |= flags;
-        return;  // not consumed: read again as a switch character
-    }
-    ++position;
-    context.outputFlags |= flags;
-}
-
-void flushKeyboard() {
-    platform::Registers regs;
-    regs.ax = 0x0C00;
-    platform::interrupt(0x21, regs);
-}
-
-// Switch letters, one character at a time, from the first slash on.
-void parseSwitches() {
-    for (;;) {
-        uint8_t c = tailAt(position);
-        if (c == carriageReturn) return;
-        ++position;
-        if (c == slash || c == blank) continue;
-        uint8_t letter = toUpperBlank(c);
-        switch (letter) {
-            case 'A': {
-                context.attributeValue = 0xFF;
-                uint16_t n = switchNumber(letter);
-                if (n != 0) context.attributeValue = static_cast<uint8_t>(n);
-                break;
+    // The single-quoted argument: up to the next single quote that is not doubled, or the CR.
+    void singleQuoted() {
+        uint16_t start = position + 1;
+        uint16_t end = start;
+        for (;;) {
+            uint8_t c = at(end);
+            if (c == carriageReturn) break;
+            if (c == singleQuote) {
+                if (at(end + 1) != singleQuote) break;
+                end += 2;
+                continue;
             }
-            case 'B': flushKeyboard(); break;
-            case 'C': context.localFlags &= ~localFlag::breakAllowed; break;
-            case 'E':
-                context.keyboardFunctionBase = 0x10;
-                context.localFlags |= localFlag::e | localFlag::x;
-                break;
-            case 'H': context.outputFlags |= outputFlag::hex; break;
-            case 'K': context.localFlags |= localFlag::k; break;
-            case 'L': context.outputFlags |= outputFlag::lowerCase; break;
-            case 'M': context.localFlags |= localFlag::m; break;
-            case 'N': context.localFlags |= localFlag::n; break;
-            case 'R': context.outputFlags |= outputFlag::returnCode; break;
-            case 'S':
-                context.soundLevel = static_cast<uint8_t>(switchNumber(letter));
-                context.outputFlags |= outputFlag::soundGiven;
-                break;
-            case 'T': parseTrim(); break;
-            case 'U': context.outputFlags |= outputFlag::upperCase; break;
-            case 'V':
-                if (!parseVariableName()) return;
-                break;
-            case 'W': context.waitValue = switchNumber(letter); break;
-            case 'X': context.localFlags |= localFlag::x; break;
-            default: break;
+            ++end;
+        }
+        found.plainArg = {true, static_cast<uint8_t>(start), static_cast<uint16_t>(end - start)};
+        if (word & wordFlag::execWords) {
+            uint8_t* words[] = {&found.argsWord1, &found.argsWord2};
+            unsigned count = 0;
+            for (uint16_t i = start; i < end && count < 2; ++i) {
+                if (at(i) != blank && (i == start || at(i - 1) == blank)) *words[count++] = static_cast<uint8_t>(i);
+            }
+        }
+        position = at(end) == singleQuote ? end + 1 : end;
+    }
+
+    // A double quote without a closing one before the CR is no quoted argument: it becomes the
+    // start of the plain argument, which then runs, quote included, up to the next blank, tab,
+    // slash or CR like any plain argument.
+    bool doubleQuoted() {
+        uint16_t close = position + 1;
+        while (at(close) != doubleQuote) {
+            if (at(close) == carriageReturn) return false;
+            ++close;
+        }
+        found.quotedArg = {true, static_cast<uint8_t>(position + 1), static_cast<uint16_t>(close - position - 1)};
+        position = close + 1;
+        return true;
+    }
+
+    // /V: the name runs to "=", CR, blank or slash and is upper-cased unless /V&; the character
+    // that ends it stands for the "=" of varName. Gives false when the scan ends.
+    bool variableName() {
+        if (next() == '&') {
+            found.localFlags |= localFlag::keepCase;
+            ++position;
+        }
+        uint16_t start = position;
+        uint8_t length = 0;
+        for (;; ++position) {
+            uint8_t c = next();
+            if (c == '=' || c == carriageReturn || c == blank || c == slash) break;
+            variableNameText[length++] = found.hasLocal(localFlag::keepCase) ? c : toUpperBlank(c);
+        }
+        if (position == start) return true;
+        if (position >= commandTailCapacity) return false;  // no CR in the buffer: no room for "="
+        bool atEnd = next() == carriageReturn;
+        variableNameText[length++] = '=';
+        found.varName = variableNameText;
+        found.varNameLength = length;
+        ++position;
+        return !atEnd;
+    }
+
+    void trim() {
+        uint8_t c = next();
+        uint8_t flags = outputFlag::trimLeading | outputFlag::trimTrailing;
+        if (c == '-' || c == 'L' || c == 'l') {
+            flags = outputFlag::trimLeading;
+        } else if (c == '+' || c == 'R' || c == 'r') {
+            flags = outputFlag::trimTrailing;
+        } else if (c != 'B' && c != 'b') {
+            found.outputFlags |= flags;
+            return;  // not consumed: read again as a switch character
+        }
+        ++position;
+        found.outputFlags |= flags;
+    }
+
+    // Switch letters, one character at a time, from the first slash on.
+    void switches() {
+        for (;;) {
+            uint8_t c = next();
+            if (c == carriageReturn) return;
+            ++position;
+            if (c == slash || c == blank) continue;
+            uint8_t letter = toUpperBlank(c);
+            switch (letter) {
+                case 'A': {
+                    found.attributeValue = 0xFF;
+                    uint16_t n = switchNumber(letter);
+                    if (n != 0) found.attributeValue = static_cast<uint8_t>(n);
+                    break;
+                }
+                case 'B': found.localFlags |= localFlag::flush; break;
+                case 'C': found.localFlags &= ~localFlag::breakAllowed; break;
+                case 'E':
+                    found.keyboardFunctionBase = 0x10;
+                    found.localFlags |= localFlag::e | localFlag::x;
+                    break;
+                case 'H': found.outputFlags |= outputFlag::hex; break;
+                case 'K': found.localFlags |= localFlag::k; break;
+                case 'L': found.outputFlags |= outputFlag::lowerCase; break;
+                case 'M': found.localFlags |= localFlag::m; break;
+                case 'N': found.localFlags |= localFlag::n; break;
+                case 'R': found.outputFlags |= outputFlag::returnCode; break;
+                case 'S':
+                    found.soundLevel = static_cast<uint8_t>(switchNumber(letter));
+                    found.outputFlags |= outputFlag::soundGiven;
+                    break;
+                case 'T': trim(); break;
+                case 'U': found.outputFlags |= outputFlag::upperCase; break;
+                case 'V':
+                    if (!variableName()) return;
+                    break;
+                case 'W': found.waitValue = switchNumber(letter); break;
+                case 'X': found.localFlags |= localFlag::x; break;
+                default: break;
+            }
         }
     }
-}
+
+    void command() {
+        for (;;) {
+            while (isBlankOrTab(next()))
+                ++position;
+            if (next() != doubleQuote || !doubleQuoted()) break;
+        }
+        uint8_t c = next();
+        if (c == carriageReturn) return;
+        if (c == singleQuote) {
+            singleQuoted();
+        } else {
+            uint16_t begin = position;
+            while (!endsPlainArgument(next()))
+                ++position;
+            found.plainArg = {true, static_cast<uint8_t>(begin), static_cast<uint16_t>(position - begin)};
+        }
+        while (next() != slash) {
+            if (next() == carriageReturn) return;
+            ++position;
+        }
+        switches();
+    }
+};
 
 }  // namespace
 
-uint8_t* commandTail() { return platform::ownPsp() + 0x81; }
+const uint8_t* commandTail() { return platform::ownPsp() + 0x81; }
 
-uint8_t tailAt(uint16_t at) { return at < commandTailCapacity ? commandTail()[at] : carriageReturn; }
+uint8_t tailAt(const uint8_t* tail, uint16_t at) { return at < commandTailCapacity ? tail[at] : carriageReturn; }
 
 uint8_t toUpperBlank(uint8_t c) {
     if (c == blank) return altBlank;
@@ -178,23 +203,23 @@ uint8_t toUpperBlank(uint8_t c) {
     return c;
 }
 
-ParsedNumber parseHexNumber(uint16_t at) {
+ParsedNumber parseHexNumber(const uint8_t* tail, uint16_t at) {
     uint16_t value = 0;
-    for (int digit; (digit = hexDigitValue(tailAt(at))) >= 0; ++at)
+    for (int digit; (digit = hexDigitValue(tailAt(tail, at))) >= 0; ++at)
         value = static_cast<uint16_t>(value * 16 + digit);
     return {value, at};
 }
 
-ParsedNumber parseNumber(uint16_t at) {
-    uint8_t c = tailAt(at);
+ParsedNumber parseNumber(const uint8_t* tail, uint16_t at) {
+    uint8_t c = tailAt(tail, at);
     uint16_t value = 0;
     if (c == '#') {
-        uint8_t code = tailAt(at + 1);
+        uint8_t code = tailAt(tail, at + 1);
         return {code, static_cast<uint16_t>(code == carriageReturn ? at + 1 : at + 2)};
     }
-    if (c == '$') return parseHexNumber(at + 1);
-    for (; isDecimalDigit(tailAt(at)); ++at)
-        value = static_cast<uint16_t>(value * 10 + (tailAt(at) - '0'));
+    if (c == '$') return parseHexNumber(tail, at + 1);
+    for (; isDecimalDigit(tailAt(tail, at)); ++at)
+        value = static_cast<uint16_t>(value * 10 + (tailAt(tail, at) - '0'));
     return {value, at};
 }
 
@@ -203,30 +228,19 @@ uint16_t plainArgNumber() {
     return parseNumber(context.plainArg.start).value;
 }
 
-void parseCommandTail(uint8_t wordFlags) {
-    word = wordFlags;
-    position = wordFlags & wordFlag::startMask;
-    context.extendedMode = (wordFlags & wordFlag::extended) != 0;
-    for (;;) {
-        while (isBlankOrTab(tailAt(position)))
-            ++position;
-        if (tailAt(position) != doubleQuote || !parseDoubleQuoted()) break;
-    }
-    uint8_t c = tailAt(position);
-    if (c == carriageReturn) return;
-    if (c == singleQuote) {
-        parseSingleQuoted();
-    } else {
-        uint16_t begin = position;
-        while (!endsPlainArgument(tailAt(position)))
-            ++position;
-        context.plainArg = {true, static_cast<uint8_t>(begin), static_cast<uint16_t>(position - begin)};
-    }
-    while (tailAt(position) != slash) {
-        if (tailAt(position) == carriageReturn) return;
-        ++position;
-    }
-    parseSwitches();
+namespace {
+CommandContext command;
+}  // namespace
+
+const CommandContext& context = command;
+
+void parseOwnCommand(uint8_t wordFlags) { parseCommandTail(commandTail(), wordFlags, command); }
+
+void parseCommandTail(const uint8_t* tail, uint8_t wordFlags, CommandContext& parsed) {
+    parsed = CommandContext{};
+    parsed.extendedMode = (wordFlags & wordFlag::extended) != 0;
+    Scan scan{tail, wordFlags, static_cast<uint16_t>(wordFlags & wordFlag::startMask), parsed};
+    scan.command();
 }
 
 }  // namespace vok

@@ -1,7 +1,6 @@
 // The banner, the fixed messages and the ways a run ends.
 #include "core/run.h"
 
-#include "core/context.h"
 #include "core/environment.h"
 #include "core/output.h"
 #include "core/result.h"
@@ -43,10 +42,12 @@ void invalidCommandExit() {
     platform::terminate(0);
 }
 
+bool traceEnabled;
+
 void endRun(uint8_t exitCode) {
-    if (context.traceEnabled) {
-        context.outputFlags &= ~outputFlag::hex;
-        setResultNumber(exitCode);
+    if (traceEnabled) {
+        clearResult();
+        appendResultDecimal(exitCode);
         writeTraceLine(errorLevelLabel, sizeof errorLevelLabel - 1);
     }
     platform::terminate(exitCode);

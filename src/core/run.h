@@ -18,6 +18,10 @@ void printBanner();                         // on standard output
 // The banner as the program was built: a changed one makes every run an invalid command.
 bool bannerIntact();
 
+// Set by a "VOK?=ON" in the block the result goes to: the stored value and the exit code are
+// shown on standard error.
+extern bool traceEnabled;
+
 // "Invalid command" and exit code 0; no variable, no trace.
 [[noreturn]] void invalidCommandExit();
 // The trace line when the trace is on, then the end of the process with this exit code.

@@ -1,6 +1,7 @@
 #include "input/keys.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/output.h"
 #include "core/parser.h"
 #include "core/result.h"
@@ -17,15 +18,14 @@ constexpr uint8_t ctrlCVector = 0x23;
 constexpr uint8_t lowestExtendedScan = 28;
 constexpr uint8_t highestExtendedScan = 150;
 constexpr uint8_t firstUnechoed = '{';
-constexpr uint16_t noWait = 0xFFFF;
 constexpr uint8_t countdownSeconds = 10;
 
-bool guarded() { return !context.hasLocal(localFlag::breakAllowed); }
+bool guarded(const KeyPrompt& p) { return (p.localFlags & localFlag::breakAllowed) == 0; }
 
 // INT 16h function base + mode; gives the registers (ZF set: no key waiting).
-platform::Registers biosKeyboard(KeyPoll mode) {
+platform::Registers biosKeyboard(const KeyPrompt& p, KeyPoll mode) {
     platform::Registers regs;
-    regs.ax = platform::pair(static_cast<uint8_t>(context.keyboardFunctionBase + uint8_t(mode)), 0);
+    regs.ax = platform::pair(static_cast<uint8_t>(p.keyboardFunctionBase + uint8_t(mode)), 0);
     platform::interrupt(0x16, regs);
     return regs;
 }
@@ -39,12 +39,12 @@ void idle() {
 
 // A waiting Ctrl-C or Ctrl-Break goes to DOS, whose Ctrl-C handling normally ends the program.
 // Read mode waits here until a key is there.
-void breakCheck(KeyPoll mode) {
+void breakCheck(const KeyPrompt& p, KeyPoll mode) {
     for (;;) {
-        platform::Registers regs = biosKeyboard(KeyPoll::look);
+        platform::Registers regs = biosKeyboard(p, KeyPoll::look);
         if (!regs.zero()) {
             if (regs.al() == ctrlC || regs.ax == 0) {
-                newLineBios();
+                newLineBios(p.localFlags);
                 regs = {};
                 regs.ax = 0x0B00;
                 platform::interrupt(0x21, regs);
@@ -72,8 +72,8 @@ void setVector(uint8_t number, platform::FarPointer handler) {
 
 // Under /C, INT 1Bh notes a Ctrl-Break in breakSeen for as long as a key is awaited. INT 23h is
 // hooked first and put back last: its handler restores INT 1Bh should DOS end the program.
-void installGuard() {
-    if (!guarded()) return;
+void installGuard(const KeyPrompt& p) {
+    if (!guarded(p)) return;
     platform::BreakGuard& guard = platform::breakGuard();
     guard.savedBreakVector = vector(breakVector);
     guard.savedCtrlCVector = vector(ctrlCVector);
@@ -82,8 +82,8 @@ void installGuard() {
     setVector(breakVector, {platform::breakHandlerOffset(), segment});
 }
 
-void removeGuard() {
-    if (!guarded()) return;
+void removeGuard(const KeyPrompt& p) {
+    if (!guarded(p)) return;
     platform::BreakGuard& guard = platform::breakGuard();
     setVector(breakVector, guard.savedBreakVector);
     setVector(ctrlCVector, guard.savedCtrlCVector);
@@ -112,29 +112,44 @@ uint8_t mapCharacter(uint8_t c) {
 
 }  // namespace
 
-uint16_t pollKeyboard(KeyPoll mode) {
+KeyPrompt promptOf(const CommandContext& command) {
+    KeyPrompt p;
+    if (command.quotedArg.present) p.text = commandTail() + command.quotedArg.start;
+    p.textLength = command.quotedArg.length;
+    p.attribute = command.attributeValue;
+    p.localFlags = command.localFlags;
+    p.keyboardFunctionBase = command.keyboardFunctionBase;
+    p.soundLevel = command.soundLevel;
+    p.extendedMode = command.extendedMode;
+    p.wait = command.waitValue;
+    p.keys = {commandTail() + command.plainArg.start, command.plainArg.length};
+    return p;
+}
+
+uint16_t pollKeyboard(const KeyPrompt& p, KeyPoll mode) {
     idle();
-    if (!guarded()) breakCheck(mode);
-    platform::Registers regs = biosKeyboard(mode);
+    if (!guarded(p)) breakCheck(p, mode);
+    platform::Registers regs = biosKeyboard(p, mode);
     if (mode == KeyPoll::look && regs.zero()) return 0;
     return regs.ax;
 }
 
-uint16_t readKeyGuarded() {
-    installGuard();
-    uint16_t key = pollKeyboard(KeyPoll::read);
-    removeGuard();
+uint16_t readKeyGuarded(const KeyPrompt& p) {
+    installGuard(p);
+    uint16_t key = pollKeyboard(p, KeyPoll::read);
+    removeGuard(p);
     return key;
 }
 
-uint16_t waitForKey() {
-    installGuard();
+uint16_t waitForKey(const KeyPrompt& p) {
+    installGuard(p);
     uint8_t hour;
-    int32_t deadline = int32_t{clockSeconds(hour)} + context.waitValue;
+    int32_t deadline = int32_t{clockSeconds(hour)} + p.wait;
     uint16_t key = 0;
+    const bool countdown = (p.localFlags & localFlag::k) != 0;
     for (;;) {
-        if (pollKeyboard(KeyPoll::look) != 0) {
-            key = pollKeyboard(KeyPoll::read);
+        if (pollKeyboard(p, KeyPoll::look) != 0) {
+            key = pollKeyboard(p, KeyPoll::read);
             break;
         }
         if (platform::breakGuard().breakSeen != 0) break;
@@ -147,22 +162,20 @@ uint16_t waitForKey() {
         }
         if (now >= deadline) break;
         int32_t remaining = deadline - now;
-        if (context.hasLocal(localFlag::k) && remaining <= countdownSeconds)
-            writeCountdown(static_cast<uint8_t>('0' + remaining - 1));
+        if (countdown && remaining <= countdownSeconds) writeCountdown(static_cast<uint8_t>('0' + remaining - 1));
     }
-    if (context.hasLocal(localFlag::k)) writeCountdown('*');
-    removeGuard();
+    if (countdown) writeCountdown('*');
+    removeGuard(p);
     return key;
 }
 
-KeyList plainArgKeys() { return {commandTail() + context.plainArg.start, context.plainArg.length}; }
-
-uint8_t acceptKey(uint16_t keyWord, bool echo, KeyList allowed) {
+uint8_t acceptKey(const KeyPrompt& p, uint16_t keyWord, bool echo) {
+    const KeyList allowed = p.keys;
     uint8_t character = static_cast<uint8_t>(keyWord);
     uint8_t scan = static_cast<uint8_t>(keyWord >> 8);
     uint8_t shown, code;
     if (character == 0) {
-        if (!context.hasLocal(localFlag::x) || scan < lowestExtendedScan || scan > highestExtendedScan)
+        if ((p.localFlags & localFlag::x) == 0 || scan < lowestExtendedScan || scan > highestExtendedScan)
             goto refused;
         shown = code = static_cast<uint8_t>(scan + extendedKeyOffset);
     } else {
@@ -179,48 +192,51 @@ uint8_t acceptKey(uint16_t keyWord, bool echo, KeyList allowed) {
     setResultCharacter(code);
     return code;
 refused:
-    playSound();
+    playSound(p.soundLevel);
     return 0;
 }
 
-uint8_t singleKeyInput() { return singleKeyInput(plainArgKeys()); }
-
-uint8_t keyWaitingCommand() { return singleKeyInput(plainArgKeys(), true); }
-
-uint8_t singleKeyInput(KeyList allowed, bool look) {
-    showPrompt();
+uint8_t readKeyPrompt(const KeyPrompt& p) {
+    showPrompt(p.text, p.textLength, p.attribute);
     uint8_t code = 0;
-    bool noWaitValue = context.waitValue == noWait;
-    if (noWaitValue || look) {
-        bool taking = noWaitValue || context.extendedMode != 0;
-        uint16_t key = pollKeyboard(KeyPoll::look);
+    bool noWaitValue = p.wait == noWait;
+    if (noWaitValue || p.look) {
+        bool taking = noWaitValue || p.extendedMode != 0;
+        uint16_t key = pollKeyboard(p, KeyPoll::look);
         if (key != 0) {
-            if (taking) pollKeyboard(KeyPoll::read);
-            code = acceptKey(key, !taking, allowed);
+            if (taking) pollKeyboard(p, KeyPoll::read);
+            code = acceptKey(p, key, !taking);
         }
-        if (context.quotedArg.length != 0) newLineBios();
+        if (p.textLength != 0) newLineBios(p.localFlags);
         return code;
     }
-    uint16_t key;
-    if (context.waitValue != 0) {
-        key = waitForKey();
-    } else {
-        key = readKeyGuarded();
+    uint16_t key = p.wait != 0 ? waitForKey(p) : readKeyGuarded(p);
+    if (p.wait == 0 || key != 0) {
+        bool echo = p.extendedMode == 0;
+        while ((code = acceptKey(p, key, echo)) == 0)
+            key = readKeyGuarded(p);
     }
-    if (context.waitValue == 0 || key != 0) {
-        bool echo = context.extendedMode == 0;
-        while ((code = acceptKey(key, echo, allowed)) == 0)
-            key = readKeyGuarded();
-    }
-    newLineBios();
+    newLineBios(p.localFlags);
     return code;
+}
+
+void flushKeyboard() { systemCall(0x21, 0x0C00); }
+
+uint8_t singleKeyInput() { return readKeyPrompt(promptOf(context)); }
+
+uint8_t keyWaitingCommand() {
+    KeyPrompt p = promptOf(context);
+    p.look = true;
+    return readKeyPrompt(p);
 }
 
 uint8_t yesNoCommand() {
     static const uint8_t yesNoKeys[] = {'Y', 'N', escapeSurrogate, returnSurrogate};
-    if (context.waitValue == 0) context.waitValue = plainArgNumber();
-    context.localFlags &= ~localFlag::x;
-    return singleKeyInput({yesNoKeys, sizeof yesNoKeys});
+    KeyPrompt p = promptOf(context);
+    if (p.wait == 0) p.wait = plainArgNumber();
+    p.localFlags &= ~localFlag::x;
+    p.keys = {yesNoKeys, sizeof yesNoKeys};
+    return readKeyPrompt(p);
 }
 
 }  // namespace vok

@@ -35,25 +35,26 @@ uint8_t patternAccepts(uint8_t c, uint8_t p) {
 
 uint8_t stringInputCommand() {
     showPrompt();
-    const KeyList pattern = plainArgKeys();
+    KeyPrompt keys = promptOf(context);
+    keys.keyboardFunctionBase = 0;  // the plain BIOS functions, whatever /E says
+    const KeyList pattern = keys.keys;
     const uint8_t maximum = pattern.length != 0 ? static_cast<uint8_t>(pattern.length) : noPatternLength;
     result.capacity = maximum;
-    context.keyboardFunctionBase = 0;
     clearResult();
     const bool escapeAnswers = context.hasLocal(localFlag::x);
     uint8_t code = 0;
     uint8_t n = 0;
     uint16_t key;
     if (context.waitValue != 0) {
-        key = waitForKey();
+        key = waitForKey(keys);
         if (key == 0) {
             playSound();
             goto done;
         }
     } else {
-        key = readKeyGuarded();
+        key = readKeyGuarded(keys);
     }
-    for (;; key = readKeyGuarded()) {
+    for (;; key = readKeyGuarded(keys)) {
         uint8_t c = static_cast<uint8_t>(key);
         if (c == carriageReturn) break;
         if (c == backspace) {

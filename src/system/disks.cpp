@@ -4,8 +4,7 @@
 #include "core/parser.h"
 #include "core/result.h"
 #include "platform/platform.h"
-#include "system/calls.h"
-#include "system/files.h"
+#include "core/dos.h"
 
 namespace vok {
 
@@ -62,7 +61,7 @@ uint8_t selectDrive() {
 bool checkDriveReady(uint8_t drive, uint8_t& failure) {
     allocateBuffer(64);
     bool ready;
-    if (context.attributeValue != 0 || systemCall(0x21, 0x3306).bl() >= 20) {
+    if (context.attributeValue != 0 || majorOf(trueDosVersion()) >= 20) {
         Registers regs;
         regs.ax = drive;
         regs.cx = 1;

@@ -5,7 +5,7 @@
 #include "core/parser.h"
 #include "core/result.h"
 #include "platform/platform.h"
-#include "system/calls.h"
+#include "core/dos.h"
 
 namespace vok {
 

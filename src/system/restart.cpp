@@ -4,7 +4,7 @@
 #include "core/result.h"
 #include "input/keys.h"
 #include "platform/platform.h"
-#include "system/calls.h"
+#include "core/dos.h"
 
 namespace vok {
 
@@ -18,7 +18,7 @@ constexpr uint16_t warmStart = 0x1234;
 
 uint8_t restartCommand() {
     if (context.quotedArg.present) {
-        singleKeyInput();
+        readKeyPrompt(promptOf(context));
     } else if (context.plainArg.present) {
         uint8_t warm = platform::peekWord(biosData, resetFlag) == warmStart;
         setResultNumber(warm);

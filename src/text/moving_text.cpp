@@ -6,8 +6,8 @@
 #include "core/run.h"
 #include "input/keys.h"
 #include "platform/platform.h"
-#include "system/calls.h"
-#include "system/files.h"
+#include "core/dos.h"
+#include "core/open_file.h"
 
 namespace vok {
 
@@ -58,6 +58,7 @@ uint8_t movingTextCommand() {
     platform::Registers read = blockTransfer(0x3F, file.handle, 0, count);
     if (read.carry() || read.ax < shortestText) invalidCommandExit();
     const uint16_t positions = static_cast<uint16_t>(read.ax - windowBytes);
+    const KeyPrompt keys = promptOf(context);
     for (;;) {
         systemCall(0x21, 0x0C06, 0x00FF);  // the type-ahead emptied, a waiting character dropped
         for (uint16_t position = 0;;) {
@@ -67,9 +68,9 @@ uint8_t movingTextCommand() {
             if (++position == positions) position = 0;
             pace();
         }
-        uint16_t key = readKeyGuarded();
+        uint16_t key = readKeyGuarded(keys);
         clearResult();
-        uint8_t code = acceptKey(key, context.extendedMode == 0);
+        uint8_t code = acceptKey(keys, key, context.extendedMode == 0);
         if (code != 0) return code;
     }
 }

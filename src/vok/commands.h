@@ -45,8 +45,9 @@ constexpr WriteAreas writes(const WriteArea (&areas)[N]) {
 
 // The Ctrl-Break guard of a key read under /C points INT 1Bh and INT 23h at its handlers.
 inline constexpr WriteArea breakGuardVectors[] = {{0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
-// B clears the text screen, and the help pager with it.
+// The help pager clears the screen as B does and reads its keys under the guard.
 inline constexpr WriteArea screenAndGuard[] = {{0xB8000, 0xC0000}, {0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
+// B clears the text screen.
 inline constexpr WriteArea videoMemory[] = {{0xB8000, 0xC0000}};
 // U stores keys through INT 16h 05h (the ring and its tail pointer); UE sets the lock bits.
 inline constexpr WriteArea keyboardRing[] = {{0x41C, 0x41E}, {0x41E, 0x43E}};
@@ -77,8 +78,8 @@ constexpr uint8_t e = at3 | extended;
 // The words as the help screens list them. The E form of a letter (its one-letter row with
 // the arguments at column 3 and extendedMode) has a row of its own like any other word.
 inline constexpr CommandRow commandRows[] = {
-    {blank, blank, echoCommand, row::at0},  // no command word: the echo
-    {'E', 'C', echoCommand, row::at3},
+    {blank, blank, echoCommand, row::at0, writes(screenAndGuard)},  // no command word; without a text, the help
+    {'E', 'C', echoCommand, row::at3, writes(screenAndGuard)},
     {'C', blank, singleKeyInput, row::at2 | row::noLimitWait, writes(breakGuardVectors)},
     {'C', 'E', singleKeyInput, row::e | row::noLimitWait, writes(breakGuardVectors)},
     {'N', blank, yesNoCommand, row::at2 | row::noLimitWait, writes(breakGuardVectors)},

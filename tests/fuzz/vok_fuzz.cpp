@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/result.h"
 #include "vok/main.h"
 #include "platform/sim/machine.h"
 #include "vok/commands.h"
@@ -63,12 +64,17 @@ struct Counts {
 uint8_t rawTail[tailCapacity];
 bool useRawTail = false;
 
+// The command word as DOS left it in the first FCB, before X parses its child's FCBs there.
+uint8_t wordLetter, wordSecond;
+
 void fuzzedProgram() {
+    uint8_t* psp = &sim::currentMachine().byteAt(sim::programPspSegment, 0);
     if (useRawTail) {
-        uint8_t* psp = &sim::currentMachine().byteAt(sim::programPspSegment, 0);
         psp[0x80] = tailCapacity;
         std::memcpy(psp + 0x81, rawTail, tailCapacity);
     }
+    wordLetter = psp[0x5D];
+    wordSecond = psp[0x5E];
     vokMain();
 }
 
@@ -210,15 +216,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // W and WE end the run by restarting the machine.
     if (!result.terminated && !result.restarted) finding("the program returned without ending the process");
 
-    // What the parser made of the tail: /M and the target's name.
-    const bool primaryIsTarget = plainReachesPrimary || vok::context.hasLocal(vok::localFlag::m);
+    // What the parser made of the tail: /M and the target's name; a value read from the parent's
+    // block goes there under /M too.
+    const bool primaryIsTarget =
+        plainReachesPrimary || (vok::context.hasLocal(vok::localFlag::m) && !vok::result.parentBlock);
     const std::string target(reinterpret_cast<const char*>(vok::context.varName), vok::context.varNameLength);
     const Block parentAfter = readBlock(machine, parentBefore.segment);
     const Block primaryAfter = readBlock(machine, primaryBefore.segment);
     for (uint32_t address : machine.programWrites()) {
         if (machine.isProgramMemory(address) || inBlock(address, parentBefore)) continue;
         if (primaryIsTarget && inBlock(address, primaryBefore)) continue;
-        if (designedWrite(vok::rowOf(vok::context.commandLetter, vok::context.secondLetter), address)) continue;
+        if (designedWrite(vok::rowOf(wordLetter, wordSecond), address)) continue;
         char text[80];
         std::snprintf(text, sizeof text, "write at %05X outside the program and its target", address);
         finding(text);
