@@ -99,6 +99,10 @@ VariableLocation findVariable(const EnvironmentBlock& block, const uint8_t* name
 }
 
 bool storeResultVariable(const StoreTarget& target, StoreMode mode) {
+    // A NUL would end the entry early and make the rest a variable of its own: a value ends at
+    // its first NUL, and a name holding one is no name (nothing is removed or written).
+    if (lengthBeforeNul(target.name, target.nameLength) != target.nameLength) return true;
+    result.length = static_cast<uint8_t>(lengthBeforeNul(result.text + result.start, result.length));
     EnvironmentBlock block;
     if (!locateEnvironment(target.primary, block)) return false;
     if (mode == StoreMode::normal) checkTrace(block);

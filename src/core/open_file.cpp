@@ -37,7 +37,7 @@ uint8_t copyFileName(const Argument& name) {
 }
 
 OpenedFile openFileWithSize(const Argument& name) {
-    if (!name.present) invalidCommandExit();
+    if (name.length == 0) invalidCommandExit();  // no name, as hasPlainArg() has it
     char* path = fileName();
     uint8_t length = copyFileName(name);
     if (length > 0 && path[length - 1] == backslash) {

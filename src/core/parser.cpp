@@ -37,6 +37,14 @@ struct Scan {
     uint8_t at(uint16_t i) const { return tailAt(tail, i); }
     uint8_t next() const { return at(position); }
 
+    // An argument from start up to end; a NUL ends its text as the CR ends the tail, so that
+    // no NUL from the tail reaches a prompt, a result or the environment.
+    void record(Argument& argument, uint16_t start, uint16_t end) {
+        argument.present = true;
+        argument.start = static_cast<uint8_t>(start);
+        argument.length = lengthBeforeNul(tail + start, static_cast<uint16_t>(end - start));
+    }
+
     // The number right after a switch letter; the scan continues after it. A /W without a
     // number (or with 0) means "no limit" for the words whose row says so.
     uint16_t switchNumber(uint8_t letter) {
@@ -60,11 +68,11 @@ struct Scan {
             }
             ++end;
         }
-        found.plainArg = {true, static_cast<uint8_t>(start), static_cast<uint16_t>(end - start)};
+        record(found.plainArg, start, end);
         if (word & wordFlag::execWords) {
             uint8_t* words[] = {&found.argsWord1, &found.argsWord2};
             unsigned count = 0;
-            for (uint16_t i = start; i < end && count < 2; ++i) {
+            for (uint16_t i = start; i < start + found.plainArg.length && count < 2; ++i) {
                 if (at(i) != blank && (i == start || at(i - 1) == blank)) *words[count++] = static_cast<uint8_t>(i);
             }
         }
@@ -80,13 +88,13 @@ struct Scan {
             if (at(close) == carriageReturn) return false;
             ++close;
         }
-        found.quotedArg = {true, static_cast<uint8_t>(position + 1), static_cast<uint16_t>(close - position - 1)};
+        record(found.quotedArg, position + 1, close);
         position = close + 1;
         return true;
     }
 
-    // /V: the name runs to "=", CR, blank or slash and is upper-cased unless /V&; the character
-    // that ends it stands for the "=" of varName. Gives false when the scan ends.
+    // /V: the name runs to "=", CR, NUL, blank or slash and is upper-cased unless /V&; the
+    // character that ends it stands for the "=" of varName. Gives false when the scan ends.
     bool variableName() {
         if (next() == '&') {
             found.localFlags |= localFlag::keepCase;
@@ -96,7 +104,7 @@ struct Scan {
         uint8_t length = 0;
         for (;; ++position) {
             uint8_t c = next();
-            if (c == '=' || c == carriageReturn || c == blank || c == slash) break;
+            if (c == '=' || c == carriageReturn || c == 0 || c == blank || c == slash) break;
             variableNameText[length++] = found.hasLocal(localFlag::keepCase) ? c : toUpperBlank(c);
         }
         if (position == start) return true;
@@ -181,7 +189,7 @@ struct Scan {
             uint16_t begin = position;
             while (!endsPlainArgument(next()))
                 ++position;
-            found.plainArg = {true, static_cast<uint8_t>(begin), static_cast<uint16_t>(position - begin)};
+            record(found.plainArg, begin, position);
         }
         while (next() != slash) {
             if (next() == carriageReturn) return;
@@ -223,8 +231,16 @@ ParsedNumber parseNumber(const uint8_t* tail, uint16_t at) {
     return {value, at};
 }
 
+// Out of line: inlined into its callers it costs more bytes than the calls.
+__attribute__((noinline)) uint16_t lengthBeforeNul(const uint8_t* text, uint16_t count) {
+    uint16_t length = 0;
+    while (length < count && text[length] != 0)
+        ++length;
+    return length;
+}
+
 uint16_t plainArgNumber() {
-    if (context.plainArg.length == 0) return 0;
+    if (!context.hasPlainArg()) return 0;
     return parseNumber(context.plainArg.start).value;
 }
 

@@ -34,6 +34,12 @@ void parseCommandTail(const uint8_t* tail, uint8_t wordFlags, CommandContext& pa
 // The program's own tail parsed into context.
 void parseOwnCommand(uint8_t wordFlags);
 
+// The length of the text up to its first NUL, at most count.
+uint16_t lengthBeforeNul(const uint8_t* text, uint16_t count);
+
+// The length of the text up to its first NUL, at most count.
+uint16_t lengthBeforeNul(const uint8_t* text, uint16_t count);
+
 // 0 without a plain argument, otherwise the number at its start.
 uint16_t plainArgNumber();
 
