@@ -28,13 +28,15 @@ int hexDigitValue(uint8_t c) {
 
 // The scan of one tail: the position of the next character, the word's flags and what is
 // found so far.
+// The tail being parsed, and the one the command was parsed from.
+const uint8_t* parsedTail;
+
 struct Scan {
-    const uint8_t* tail;
     uint8_t word;
     uint16_t position;
     CommandContext& found;
 
-    uint8_t at(uint16_t i) const { return tailAt(tail, i); }
+    uint8_t at(uint16_t i) const { return tailAt(i); }
     uint8_t next() const { return at(position); }
 
     // An argument from start up to end; a NUL ends its text as the CR ends the tail, so that
@@ -42,13 +44,13 @@ struct Scan {
     void record(Argument& argument, uint16_t start, uint16_t end) {
         argument.present = true;
         argument.start = static_cast<uint8_t>(start);
-        argument.length = lengthBeforeNul(tail + start, static_cast<uint16_t>(end - start));
+        argument.length = lengthBeforeNul(parsedTail + start, static_cast<uint16_t>(end - start));
     }
 
     // The number right after a switch letter; the scan continues after it. A /W without a
     // number (or with 0) means "no limit" for the words whose row says so.
     uint16_t switchNumber(uint8_t letter) {
-        ParsedNumber number = parseNumber(tail, position);
+        ParsedNumber number = parseNumber(position);
         position = number.next;
         if (letter == 'W' && number.value == 0 && (word & wordFlag::noLimitWait)) return 0xFFFF;
         return number.value;
@@ -201,9 +203,9 @@ struct Scan {
 
 }  // namespace
 
-const uint8_t* commandTail() { return platform::ownPsp() + 0x81; }
+const uint8_t* commandTail() { return parsedTail; }
 
-uint8_t tailAt(const uint8_t* tail, uint16_t at) { return at < commandTailCapacity ? tail[at] : carriageReturn; }
+uint8_t tailAt(uint16_t at) { return at < commandTailCapacity ? parsedTail[at] : carriageReturn; }
 
 uint8_t toUpperBlank(uint8_t c) {
     if (c == blank) return altBlank;
@@ -211,23 +213,23 @@ uint8_t toUpperBlank(uint8_t c) {
     return c;
 }
 
-ParsedNumber parseHexNumber(const uint8_t* tail, uint16_t at) {
+ParsedNumber parseHexNumber(uint16_t at) {
     uint16_t value = 0;
-    for (int digit; (digit = hexDigitValue(tailAt(tail, at))) >= 0; ++at)
+    for (int digit; (digit = hexDigitValue(tailAt(at))) >= 0; ++at)
         value = static_cast<uint16_t>(value * 16 + digit);
     return {value, at};
 }
 
-ParsedNumber parseNumber(const uint8_t* tail, uint16_t at) {
-    uint8_t c = tailAt(tail, at);
+ParsedNumber parseNumber(uint16_t at) {
+    uint8_t c = tailAt(at);
     uint16_t value = 0;
     if (c == '#') {
-        uint8_t code = tailAt(tail, at + 1);
+        uint8_t code = tailAt(at + 1);
         return {code, static_cast<uint16_t>(code == carriageReturn ? at + 1 : at + 2)};
     }
-    if (c == '$') return parseHexNumber(tail, at + 1);
-    for (; isDecimalDigit(tailAt(tail, at)); ++at)
-        value = static_cast<uint16_t>(value * 10 + (tailAt(tail, at) - '0'));
+    if (c == '$') return parseHexNumber(at + 1);
+    for (; isDecimalDigit(tailAt(at)); ++at)
+        value = static_cast<uint16_t>(value * 10 + (tailAt(at) - '0'));
     return {value, at};
 }
 
@@ -250,12 +252,23 @@ CommandContext command;
 
 const CommandContext& context = command;
 
-void parseOwnCommand(uint8_t wordFlags) { parseCommandTail(commandTail(), wordFlags, command); }
+void parseOwnCommand(uint8_t wordFlags) { parseCommandTail(platform::ownPsp() + 0x81, wordFlags, command); }
+
+void resetCommand(CommandContext& parsed) {
+    // Zeros and the few other defaults: smaller than a copy of CommandContext{}.
+    __builtin_memset(&parsed, 0, sizeof parsed);
+    parsed.argsWord1 = parsed.argsWord2 = noPosition;
+    parsed.soundLevel = 1;
+    parsed.localFlags = localFlag::breakAllowed;
+    parsed.varName = defaultVarName;
+    parsed.varNameLength = sizeof defaultVarName;
+}
 
 void parseCommandTail(const uint8_t* tail, uint8_t wordFlags, CommandContext& parsed) {
-    parsed = CommandContext{};
+    resetCommand(parsed);
     parsed.extendedMode = (wordFlags & wordFlag::extended) != 0;
-    Scan scan{tail, wordFlags, static_cast<uint16_t>(wordFlags & wordFlag::startMask), parsed};
+    parsedTail = tail;
+    Scan scan{wordFlags, static_cast<uint16_t>(wordFlags & wordFlag::startMask), parsed};
     scan.command();
 }
 

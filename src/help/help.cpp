@@ -169,7 +169,7 @@ uint8_t screenAttribute;
 // out.
 uint8_t helpPrompt(const char* text, uint8_t length) {
     flushKeyboard();
-    KeyPrompt prompt = promptOf(context);
+    KeyPrompt& prompt = commandPrompt();
     prompt.text = reinterpret_cast<const uint8_t*>(text);
     prompt.textLength = length;
     prompt.attribute = 31;
@@ -177,7 +177,7 @@ uint8_t helpPrompt(const char* text, uint8_t length) {
     prompt.keys = {promptKeys, sizeof promptKeys};
     prompt.localFlags =
         static_cast<uint8_t>((prompt.localFlags | localFlag::n | localFlag::x | localFlag::k) & ~localFlag::breakAllowed);
-    uint8_t key = readKeyPrompt(prompt);
+    uint8_t key = readKeyPrompt();
     writeCharacter(carriageReturn);
     platform::Registers regs;
     regs.ax = 0x0300;

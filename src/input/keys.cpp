@@ -20,12 +20,14 @@ constexpr uint8_t highestExtendedScan = 150;
 constexpr uint8_t firstUnechoed = '{';
 constexpr uint8_t countdownSeconds = 10;
 
-bool guarded(const KeyPrompt& p) { return (p.localFlags & localFlag::breakAllowed) == 0; }
+KeyPrompt prompt;
+
+bool guarded() { return (prompt.localFlags & localFlag::breakAllowed) == 0; }
 
 // INT 16h function base + mode; gives the registers (ZF set: no key waiting).
-platform::Registers biosKeyboard(const KeyPrompt& p, KeyPoll mode) {
+platform::Registers biosKeyboard(KeyPoll mode) {
     platform::Registers regs;
-    regs.ax = platform::pair(static_cast<uint8_t>(p.keyboardFunctionBase + uint8_t(mode)), 0);
+    regs.ax = platform::pair(static_cast<uint8_t>(prompt.keyboardFunctionBase + uint8_t(mode)), 0);
     platform::interrupt(0x16, regs);
     return regs;
 }
@@ -39,12 +41,12 @@ void idle() {
 
 // A waiting Ctrl-C or Ctrl-Break goes to DOS, whose Ctrl-C handling normally ends the program.
 // Read mode waits here until a key is there.
-void breakCheck(const KeyPrompt& p, KeyPoll mode) {
+void breakCheck(KeyPoll mode) {
     for (;;) {
-        platform::Registers regs = biosKeyboard(p, KeyPoll::look);
+        platform::Registers regs = biosKeyboard(KeyPoll::look);
         if (!regs.zero()) {
             if (regs.al() == ctrlC || regs.ax == 0) {
-                newLineBios(p.localFlags);
+                newLineBios(prompt.localFlags);
                 regs = {};
                 regs.ax = 0x0B00;
                 platform::interrupt(0x21, regs);
@@ -72,8 +74,8 @@ void setVector(uint8_t number, platform::FarPointer handler) {
 
 // Under /C, INT 1Bh notes a Ctrl-Break in breakSeen for as long as a key is awaited. INT 23h is
 // hooked first and put back last: its handler restores INT 1Bh should DOS end the program.
-void installGuard(const KeyPrompt& p) {
-    if (!guarded(p)) return;
+void installGuard() {
+    if (!guarded()) return;
     platform::BreakGuard& guard = platform::breakGuard();
     guard.savedBreakVector = vector(breakVector);
     guard.savedCtrlCVector = vector(ctrlCVector);
@@ -82,8 +84,8 @@ void installGuard(const KeyPrompt& p) {
     setVector(breakVector, {platform::breakHandlerOffset(), segment});
 }
 
-void removeGuard(const KeyPrompt& p) {
-    if (!guarded(p)) return;
+void removeGuard() {
+    if (!guarded()) return;
     platform::BreakGuard& guard = platform::breakGuard();
     setVector(breakVector, guard.savedBreakVector);
     setVector(ctrlCVector, guard.savedCtrlCVector);
@@ -112,44 +114,43 @@ uint8_t mapCharacter(uint8_t c) {
 
 }  // namespace
 
-KeyPrompt promptOf(const CommandContext& command) {
-    KeyPrompt p;
-    if (command.quotedArg.present) p.text = commandTail() + command.quotedArg.start;
-    p.textLength = command.quotedArg.length;
-    p.attribute = command.attributeValue;
-    p.localFlags = command.localFlags;
-    p.keyboardFunctionBase = command.keyboardFunctionBase;
-    p.soundLevel = command.soundLevel;
-    p.extendedMode = command.extendedMode;
-    p.wait = command.waitValue;
-    p.keys = {commandTail() + command.plainArg.start, command.plainArg.length};
-    return p;
+KeyPrompt& commandPrompt() {
+    const CommandContext& command = context;
+    prompt.text = command.quotedArg.present ? commandTail() + command.quotedArg.start : nullptr;
+    prompt.textLength = command.quotedArg.length;
+    prompt.attribute = command.attributeValue;
+    prompt.localFlags = command.localFlags;
+    prompt.keyboardFunctionBase = command.keyboardFunctionBase;
+    prompt.look = false;
+    prompt.wait = command.waitValue;
+    prompt.keys = {commandTail() + command.plainArg.start, command.plainArg.length};
+    return prompt;
 }
 
-uint16_t pollKeyboard(const KeyPrompt& p, KeyPoll mode) {
+uint16_t pollKeyboard(KeyPoll mode) {
     idle();
-    if (!guarded(p)) breakCheck(p, mode);
-    platform::Registers regs = biosKeyboard(p, mode);
+    if (!guarded()) breakCheck(mode);
+    platform::Registers regs = biosKeyboard(mode);
     if (mode == KeyPoll::look && regs.zero()) return 0;
     return regs.ax;
 }
 
-uint16_t readKeyGuarded(const KeyPrompt& p) {
-    installGuard(p);
-    uint16_t key = pollKeyboard(p, KeyPoll::read);
-    removeGuard(p);
+uint16_t readKeyGuarded() {
+    installGuard();
+    uint16_t key = pollKeyboard(KeyPoll::read);
+    removeGuard();
     return key;
 }
 
-uint16_t waitForKey(const KeyPrompt& p) {
-    installGuard(p);
+uint16_t waitForKey() {
+    installGuard();
     uint8_t hour;
-    int32_t deadline = int32_t{clockSeconds(hour)} + p.wait;
+    int32_t deadline = int32_t{clockSeconds(hour)} + prompt.wait;
     uint16_t key = 0;
-    const bool countdown = (p.localFlags & localFlag::k) != 0;
+    const bool countdown = (prompt.localFlags & localFlag::k) != 0;
     for (;;) {
-        if (pollKeyboard(p, KeyPoll::look) != 0) {
-            key = pollKeyboard(p, KeyPoll::read);
+        if (pollKeyboard(KeyPoll::look) != 0) {
+            key = pollKeyboard(KeyPoll::read);
             break;
         }
         if (platform::breakGuard().breakSeen != 0) break;
@@ -165,17 +166,17 @@ uint16_t waitForKey(const KeyPrompt& p) {
         if (countdown && remaining <= countdownSeconds) writeCountdown(static_cast<uint8_t>('0' + remaining - 1));
     }
     if (countdown) writeCountdown('*');
-    removeGuard(p);
+    removeGuard();
     return key;
 }
 
-uint8_t acceptKey(const KeyPrompt& p, uint16_t keyWord, bool echo) {
-    const KeyList allowed = p.keys;
+uint8_t acceptKey(uint16_t keyWord, bool echo) {
+    const KeyList allowed = prompt.keys;
     uint8_t character = static_cast<uint8_t>(keyWord);
     uint8_t scan = static_cast<uint8_t>(keyWord >> 8);
     uint8_t shown, code;
     if (character == 0) {
-        if ((p.localFlags & localFlag::x) == 0 || scan < lowestExtendedScan || scan > highestExtendedScan)
+        if ((prompt.localFlags & localFlag::x) == 0 || scan < lowestExtendedScan || scan > highestExtendedScan)
             goto refused;
         shown = code = static_cast<uint8_t>(scan + extendedKeyOffset);
     } else {
@@ -192,51 +193,53 @@ uint8_t acceptKey(const KeyPrompt& p, uint16_t keyWord, bool echo) {
     setResultCharacter(code);
     return code;
 refused:
-    playSound(p.soundLevel);
+    playSound();
     return 0;
 }
 
-uint8_t readKeyPrompt(const KeyPrompt& p) {
-    showPrompt(p.text, p.textLength, p.attribute);
+uint8_t readKeyPrompt() {
+    showPrompt(prompt.text, prompt.textLength, prompt.attribute);
     uint8_t code = 0;
-    bool noWaitValue = p.wait == noWait;
-    if (noWaitValue || p.look) {
-        bool taking = noWaitValue || p.extendedMode != 0;
-        uint16_t key = pollKeyboard(p, KeyPoll::look);
+    bool noWaitValue = prompt.wait == noWait;
+    if (noWaitValue || prompt.look) {
+        bool taking = noWaitValue || context.extendedMode != 0;
+        uint16_t key = pollKeyboard(KeyPoll::look);
         if (key != 0) {
-            if (taking) pollKeyboard(p, KeyPoll::read);
-            code = acceptKey(p, key, !taking);
+            if (taking) pollKeyboard(KeyPoll::read);
+            code = acceptKey(key, !taking);
         }
-        if (p.textLength != 0) newLineBios(p.localFlags);
+        if (prompt.textLength != 0) newLineBios(prompt.localFlags);
         return code;
     }
-    uint16_t key = p.wait != 0 ? waitForKey(p) : readKeyGuarded(p);
-    if (p.wait == 0 || key != 0) {
-        bool echo = p.extendedMode == 0;
-        while ((code = acceptKey(p, key, echo)) == 0)
-            key = readKeyGuarded(p);
+    uint16_t key = prompt.wait != 0 ? waitForKey() : readKeyGuarded();
+    if (prompt.wait == 0 || key != 0) {
+        bool echo = context.extendedMode == 0;
+        while ((code = acceptKey(key, echo)) == 0)
+            key = readKeyGuarded();
     }
-    newLineBios(p.localFlags);
+    newLineBios(prompt.localFlags);
     return code;
 }
 
 void flushKeyboard() { systemCall(0x21, 0x0C00); }
 
-uint8_t singleKeyInput() { return readKeyPrompt(promptOf(context)); }
+uint8_t singleKeyInput() {
+    commandPrompt();
+    return readKeyPrompt();
+}
 
 uint8_t keyWaitingCommand() {
-    KeyPrompt p = promptOf(context);
-    p.look = true;
-    return readKeyPrompt(p);
+    commandPrompt().look = true;
+    return readKeyPrompt();
 }
 
 uint8_t yesNoCommand() {
     static const uint8_t yesNoKeys[] = {'Y', 'N', escapeSurrogate, returnSurrogate};
-    KeyPrompt p = promptOf(context);
+    KeyPrompt& p = commandPrompt();
     if (p.wait == 0) p.wait = plainArgNumber();
     p.localFlags &= ~localFlag::x;
     p.keys = {yesNoKeys, sizeof yesNoKeys};
-    return readKeyPrompt(p);
+    return readKeyPrompt();
 }
 
 }  // namespace vok

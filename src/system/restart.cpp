@@ -18,7 +18,8 @@ constexpr uint16_t warmStart = 0x1234;
 
 uint8_t restartCommand() {
     if (context.quotedArg.present) {
-        readKeyPrompt(promptOf(context));
+        commandPrompt();
+        readKeyPrompt();
     } else if (context.plainArg.present) {  // even one of length 0: W /H reports
         uint8_t warm = platform::peekWord(biosData, resetFlag) == warmStart;
         setResultNumber(warm);

@@ -58,7 +58,7 @@ uint8_t movingTextCommand() {
     platform::Registers read = blockTransfer(0x3F, file.handle, 0, count);
     if (read.carry() || read.ax < shortestText) invalidCommandExit();
     const uint16_t positions = static_cast<uint16_t>(read.ax - windowBytes);
-    const KeyPrompt keys = promptOf(context);
+    commandPrompt();
     for (;;) {
         systemCall(0x21, 0x0C06, 0x00FF);  // the type-ahead emptied, a waiting character dropped
         for (uint16_t position = 0;;) {
@@ -68,9 +68,9 @@ uint8_t movingTextCommand() {
             if (++position == positions) position = 0;
             pace();
         }
-        uint16_t key = readKeyGuarded(keys);
+        uint16_t key = readKeyGuarded();
         clearResult();
-        uint8_t code = acceptKey(keys, key, context.extendedMode == 0);
+        uint8_t code = acceptKey(key, context.extendedMode == 0);
         if (code != 0) return code;
     }
 }

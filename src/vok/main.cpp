@@ -25,8 +25,7 @@ void runCounterAndBanner() {
     int16_t code = incrementVariable(counterName, sizeof counterName);
     if (code < 0 || code >= firstBannerCounter || code == 0) {
         printBanner();
-        clearResult();
-        appendResultDecimal(0);
+        setResultCharacter('0');
         storeResultVariable({counterName, sizeof counterName, false}, StoreMode::withoutTraceCheck);
     }
     clearResult();

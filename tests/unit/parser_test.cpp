@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/context.h"
 #include "vok/commands.h"
@@ -17,6 +18,7 @@ struct Parsed {
     CommandContext context;
     std::string tail;
     std::string name;  // the target variable's name with its "="
+    uint16_t number;   // the plain argument read as a number, while the tail was there
     std::string quoted() const { return tail.substr(context.quotedArg.start, context.quotedArg.length); }
     std::string plain() const { return tail.substr(context.plainArg.start, context.plainArg.length); }
 };
@@ -32,6 +34,8 @@ Parsed parseTail(const std::string& text, uint8_t flags) {
     vok::parseCommandTail(tail, flags, p.context);
     p.tail.assign(reinterpret_cast<const char*>(tail), vok::commandTailCapacity);
     p.name.assign(reinterpret_cast<const char*>(p.context.varName), p.context.varNameLength);
+    EXPECT_EQ(vok::commandTail(), tail);
+    p.number = vok::parseNumber(p.context.plainArg.start).value;
     EXPECT_EQ(tail[vok::commandTailCapacity], 0x5A) << "the parser wrote behind the tail: " << text;
     EXPECT_EQ(std::memcmp(tail, p.tail.data(), p.tail.size()), 0);
     return p;
@@ -205,6 +209,21 @@ TEST(Parser, VariableNameAtTheEndOfAFullBuffer) {
     EXPECT_EQ(longest.name, std::string(vok::commandTailCapacity - 3, 'N') + "=");
 }
 
+TEST(Parser, ResetGivesTheDefaults) {
+    CommandContext reset;
+    std::memset(&reset, 0x5A, sizeof reset);
+    vok::resetCommand(reset);
+    const CommandContext fresh{};
+    auto fields = [](const CommandContext& c) {
+        return std::vector<long>{c.extendedMode,       c.quotedArg.present, c.quotedArg.start, c.quotedArg.length,
+                                 c.plainArg.present,   c.plainArg.start,    c.plainArg.length, c.argsWord1,
+                                 c.argsWord2,          c.waitValue,         c.soundLevel,      c.attributeValue,
+                                 c.keyboardFunctionBase, c.localFlags,      c.outputFlags,     c.varNameLength,
+                                 static_cast<long>(c.varName - vok::defaultVarName)};
+    };
+    EXPECT_EQ(fields(reset), fields(fresh));
+}
+
 TEST(Parser, BAsksForTheKeyboardFlush) {
     EXPECT_TRUE(parse('C', " /B").context.hasLocal(vok::localFlag::flush));
     EXPECT_FALSE(parse('C', " /U").context.hasLocal(vok::localFlag::flush));
@@ -230,11 +249,7 @@ TEST(Parser, Numbers) {
     const Case cases[] = {{"0", 0}, {"65535", 65535}, {"65536", 0}, {"65537", 1}, {"-5", 0},     {"$FF", 255},
                           {"$", 0}, {"$10000", 0},    {"#A", 65},   {"# ", 32},   {"12abc", 12}, {"abc", 0}};
     for (const Case& c : cases) {
-        Parsed p = parse('R', std::string(" ") + c.text);
-        std::string tail = p.tail;
-        EXPECT_EQ(vok::parseNumber(reinterpret_cast<const uint8_t*>(tail.data()), p.context.plainArg.start).value,
-                  c.value)
-            << c.text;
+        EXPECT_EQ(parse('R', std::string(" ") + c.text).number, c.value) << c.text;
     }
 }
 
