@@ -109,6 +109,7 @@ bool storeResultVariable(const StoreTarget& target, StoreMode mode) {
     removeVariable(block, target.name, target.nameLength);
     if (int32_t(block.end) + target.nameLength + result.length >= int32_t(block.size) - 2) return false;
     if (result.length == 0) return true;
+    applyCaseToResult();
     uint16_t at = block.end;
     for (uint8_t i = 0; i < target.nameLength; ++i)
         pokeByte(block.segment, at++, target.name[i]);

@@ -48,8 +48,8 @@ struct StoreTarget {
 
 enum class StoreMode { normal, withoutTraceCheck };
 
-// Removes the variable and appends it with the result as its value. Gives false when there is
-// no room (the old value is gone then) or no block.
+// Removes the variable and appends it with the result as its value, in the case of /U or /L.
+// Gives false when there is no room (the old value is gone then) or no block.
 bool storeResultVariable(const StoreTarget& target, StoreMode mode);
 
 // Raises the first character of the value of the parent's variable in place; gives its new

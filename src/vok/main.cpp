@@ -37,7 +37,6 @@ void runCounterAndBanner() {
     bool noVariable = context.varNameLength == 2 && context.varName[0] == '-';
     if (!noVariable) {
         if (context.hasOutput(outputFlag::returnCode)) setResultNumber(exitCode);
-        applyCaseToResult();
         bool plain = (wordFlags & wordFlag::plainStore) != 0;
         const StoreTarget target{context.varName, context.varNameLength,
                                  context.hasLocal(localFlag::m) && !result.parentBlock};
