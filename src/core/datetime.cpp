@@ -1,6 +1,7 @@
 #include "core/datetime.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/parser.h"
 #include "core/result.h"
 #include "platform/platform.h"
@@ -44,14 +45,10 @@ bool hasPrefix;
 bool zeroFill;  // a one-digit field gets a 0 in front, else a blank where no separator stands
 uint16_t fieldValue;
 
-void dos(platform::Registers& regs) { platform::interrupt(0x21, regs); }
-
 }  // namespace
 
 void readDate(DateTime& when) {
-    platform::Registers regs;
-    regs.ax = 0x2A00;
-    dos(regs);
+    const platform::Registers& regs = systemCall(0x21, 0x2A00);
     when.year = regs.cx;
     when.month = regs.dh();
     when.day = regs.dl();
@@ -59,9 +56,7 @@ void readDate(DateTime& when) {
 }
 
 void readTime(DateTime& when) {
-    platform::Registers regs;
-    regs.ax = 0x2C00;
-    dos(regs);
+    const platform::Registers& regs = systemCall(0x21, 0x2C00);
     when.hour = regs.ch();
     when.minute = regs.cl();
     when.second = regs.dh();

@@ -1,6 +1,7 @@
 #include "core/output.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/parser.h"
 #include "core/result.h"
 #include "core/screen.h"
@@ -14,30 +15,21 @@ constexpr uint8_t maxBiosPromptLength = 79;
 
 void video(platform::Registers& regs) { platform::interrupt(0x10, regs); }
 
-void biosTeletype(uint8_t c) {
-    platform::Registers regs;
-    regs.ax = platform::pair(0x0E, c);
-    video(regs);
-}
+void biosTeletype(uint8_t c) { systemCall(0x10, platform::pair(0x0E, c)); }
 
 void showPromptBios(const uint8_t* text, uint16_t count, uint8_t attribute) {
     if (attribute == 0xFF) attribute = exchangedColours(attributeUnderCursor());
-    platform::Registers regs;
-    regs.ax = 0x0300;
-    video(regs);
-    uint8_t row = regs.dh();
-    uint8_t column = regs.dl();
+    const uint16_t cursor = systemCall(0x10, 0x0300).dx;
+    const uint8_t row = static_cast<uint8_t>(cursor >> 8);
+    uint8_t column = static_cast<uint8_t>(cursor);
     if (count > maxBiosPromptLength) count = maxBiosPromptLength;
     for (uint16_t i = 0; i < count; ++i) {
-        regs = {};
+        platform::Registers regs;
         regs.ax = platform::pair(0x09, text[i]);
         regs.bx = attribute;
         regs.cx = 1;
         video(regs);
-        regs = {};
-        regs.ax = 0x0200;
-        regs.dx = platform::pair(row, ++column);
-        video(regs);
+        systemCall(0x10, 0x0200, platform::pair(row, ++column));
     }
 }
 
@@ -53,12 +45,7 @@ void writeHandle(uint16_t handle, const void* bytes, uint16_t count) {
 
 void writeStdErr(const void* bytes, uint8_t count) { writeHandle(standardErrorHandle, bytes, count); }
 
-void writeCharacter(uint8_t c) {
-    platform::Registers regs;
-    regs.ax = 0x0200;
-    regs.dx = c;
-    platform::interrupt(0x21, regs);
-}
+void writeCharacter(uint8_t c) { systemCall(0x21, 0x0200, c); }
 
 void printString(const char* text) {
     platform::Registers regs;

@@ -4,6 +4,7 @@
 #include <stddef.h>
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/output.h"
 #include "core/run.h"
 #include "core/screen.h"
@@ -179,10 +180,7 @@ uint8_t helpPrompt(const char* text, uint8_t length) {
         static_cast<uint8_t>((prompt.localFlags | localFlag::n | localFlag::x | localFlag::k) & ~localFlag::breakAllowed);
     uint8_t key = readKeyPrompt();
     writeCharacter(carriageReturn);
-    platform::Registers regs;
-    regs.ax = 0x0300;
-    platform::interrupt(0x10, regs);
-    blankWindow(regs.dx, screenAttribute);
+    blankWindow(systemCall(0x10, 0x0300).dx, screenAttribute);
     return key;
 }
 

@@ -25,31 +25,24 @@ KeyPrompt prompt;
 bool guarded() { return (prompt.localFlags & localFlag::breakAllowed) == 0; }
 
 // INT 16h function base + mode; gives the registers (ZF set: no key waiting).
-platform::Registers biosKeyboard(KeyPoll mode) {
-    platform::Registers regs;
-    regs.ax = platform::pair(static_cast<uint8_t>(prompt.keyboardFunctionBase + uint8_t(mode)), 0);
-    platform::interrupt(0x16, regs);
-    return regs;
+const platform::Registers& biosKeyboard(KeyPoll mode) {
+    return systemCall(0x16, platform::pair(static_cast<uint8_t>(prompt.keyboardFunctionBase + uint8_t(mode)), 0));
 }
 
 void idle() {
-    platform::Registers regs;
-    platform::interrupt(0x28, regs);
-    regs.ax = 0x1680;
-    platform::interrupt(0x2F, regs);
+    systemCall(0x28, 0);
+    systemCall(0x2F, 0x1680);
 }
 
 // A waiting Ctrl-C or Ctrl-Break goes to DOS, whose Ctrl-C handling normally ends the program.
 // Read mode waits here until a key is there.
 void breakCheck(KeyPoll mode) {
     for (;;) {
-        platform::Registers regs = biosKeyboard(KeyPoll::look);
+        const platform::Registers& regs = biosKeyboard(KeyPoll::look);
         if (!regs.zero()) {
             if (regs.al() == ctrlC || regs.ax == 0) {
                 newLineBios(prompt.localFlags);
-                regs = {};
-                regs.ax = 0x0B00;
-                platform::interrupt(0x21, regs);
+                systemCall(0x21, 0x0B00);
             }
             return;
         }
@@ -58,9 +51,7 @@ void breakCheck(KeyPoll mode) {
 }
 
 platform::FarPointer vector(uint8_t number) {
-    platform::Registers regs;
-    regs.ax = platform::pair(0x35, number);
-    platform::interrupt(0x21, regs);
+    const platform::Registers& regs = systemCall(0x21, platform::pair(0x35, number));
     return {regs.bx, regs.es};
 }
 
@@ -93,9 +84,7 @@ void removeGuard() {
 
 // Seconds since the start of the hour; the hour in hour.
 uint16_t clockSeconds(uint8_t& hour) {
-    platform::Registers regs;
-    regs.ax = 0x2C00;
-    platform::interrupt(0x21, regs);
+    const platform::Registers& regs = systemCall(0x21, 0x2C00);
     hour = regs.ch();
     return static_cast<uint16_t>(regs.cl() * 60 + regs.dh());
 }
@@ -130,7 +119,7 @@ KeyPrompt& commandPrompt() {
 uint16_t pollKeyboard(KeyPoll mode) {
     idle();
     if (!guarded()) breakCheck(mode);
-    platform::Registers regs = biosKeyboard(mode);
+    const platform::Registers& regs = biosKeyboard(mode);
     if (mode == KeyPoll::look && regs.zero()) return 0;
     return regs.ax;
 }

@@ -1,6 +1,7 @@
 #include "text/strings.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/environment.h"
 #include "core/output.h"
 #include "core/parser.h"
@@ -34,9 +35,7 @@ void variableSource() {
 }
 
 bool standardInputIsConsole() {
-    platform::Registers regs;
-    regs.ax = 0x4400;  // IOCTL: device information of handle 0
-    platform::interrupt(0x21, regs);
+    const platform::Registers& regs = systemCall(0x21, 0x4400);  // IOCTL: device information of handle 0
     return !regs.carry() && (regs.dx & 0x81) == 0x81;  // a device, the console input
 }
 
