@@ -37,7 +37,7 @@ struct Scan {
     CommandContext& found;
 
     uint8_t at(uint16_t i) const { return tailAt(i); }
-    uint8_t next() const { return at(position); }
+    __attribute__((always_inline)) uint8_t next() const { return tailAt(position); }
 
     // An argument from start up to end; a NUL ends its text as the CR ends the tail, so that
     // no NUL from the tail reaches a prompt, a result or the environment.
@@ -255,13 +255,8 @@ const CommandContext& context = command;
 void parseOwnCommand(uint8_t wordFlags) { parseCommandTail(platform::ownPsp() + 0x81, wordFlags, command); }
 
 void resetCommand(CommandContext& parsed) {
-    // Zeros and the few other defaults: smaller than a copy of CommandContext{}.
-    __builtin_memset(&parsed, 0, sizeof parsed);
-    parsed.argsWord1 = parsed.argsWord2 = noPosition;
-    parsed.soundLevel = 1;
-    parsed.localFlags = localFlag::breakAllowed;
-    parsed.varName = defaultVarName;
-    parsed.varNameLength = sizeof defaultVarName;
+    static constexpr CommandContext fresh{};
+    parsed = fresh;
 }
 
 void parseCommandTail(const uint8_t* tail, uint8_t wordFlags, CommandContext& parsed) {

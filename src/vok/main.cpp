@@ -55,7 +55,10 @@ void runCounterAndBanner() {
 
 extern "C" void vokMain() {
     using namespace vok;
-    result = ResultBuffer{};
+    // What a run reads before it writes; the rest of the result's text is written before it
+    // is read. (Starting from a cleared bss, a first run needs none of this.)
+    clearResult();
+    result.parentBlock = false;
     traceEnabled = false;
     if (!bannerIntact()) invalidCommandExit();
     runCounterAndBanner();
