@@ -28,10 +28,10 @@ constexpr uint8_t k = 0x80;             // /K
 // 0, 2 or 3 of the tail) and how its switches and its value are taken.
 namespace wordFlag {
 constexpr uint8_t startMask = 0x03;
-constexpr uint8_t extended = 0x04;     // the E form: extendedMode
-constexpr uint8_t noLimitWait = 0x08;  // /W without a number, or /W0, means "no limit"
-constexpr uint8_t execWords = 0x10;    // the first two words of the single-quoted argument
-constexpr uint8_t plainStore = 0x20;   // stored without the trace check, silently when it does not fit
+constexpr uint8_t extended = 0x04;         // the E form: extendedMode
+constexpr uint8_t noLimitWait = 0x08;      // /W without a number, or /W0, means "no limit"
+constexpr uint8_t execWords = 0x10;        // the first two words of the single-quoted argument
+constexpr uint8_t plainStore = 0x20;       // stored without the trace check, silently when it does not fit
 constexpr uint8_t hasExtendedForm = 0x40;  // dispatch only: the word with E behind the letter
 }  // namespace wordFlag
 

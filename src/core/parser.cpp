@@ -75,7 +75,8 @@ struct Scan {
             uint8_t* words[] = {&found.argsWord1, &found.argsWord2};
             unsigned count = 0;
             for (uint16_t i = start; i < start + found.plainArg.length && count < 2; ++i) {
-                if (at(i) != blank && (i == start || at(i - 1) == blank)) *words[count++] = static_cast<uint8_t>(i);
+                if (at(i) != blank && (i == start || at(i - 1) == blank))
+                    *words[count++] = static_cast<uint8_t>(i);
             }
         }
         position = at(end) == singleQuote ? end + 1 : end;

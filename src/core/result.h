@@ -11,8 +11,8 @@ struct ResultBuffer {
     uint8_t capacity;
     uint8_t length;  // characters counted from start
     uint8_t text[255];
-    uint8_t start;      // first character of the result
-    bool parentBlock;   // stored in the parent's block even under /M (the value was read there)
+    uint8_t start;     // first character of the result
+    bool parentBlock;  // stored in the parent's block even under /M (the value was read there)
 };
 
 extern ResultBuffer result;

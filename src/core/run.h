@@ -28,4 +28,3 @@ extern bool traceEnabled;
 [[noreturn]] void endRun(uint8_t exitCode);
 
 }  // namespace vok
-

@@ -26,7 +26,8 @@ bool guarded() { return (prompt.localFlags & localFlag::breakAllowed) == 0; }
 
 // INT 16h function base + mode; gives the registers (ZF set: no key waiting).
 const platform::Registers& biosKeyboard(KeyPoll mode) {
-    return systemCall(0x16, platform::pair(static_cast<uint8_t>(prompt.keyboardFunctionBase + uint8_t(mode)), 0));
+    return systemCall(0x16,
+                      platform::pair(static_cast<uint8_t>(prompt.keyboardFunctionBase + uint8_t(mode)), 0));
 }
 
 void idle() {
@@ -152,7 +153,8 @@ uint16_t waitForKey() {
         }
         if (now >= deadline) break;
         int32_t remaining = deadline - now;
-        if (countdown && remaining <= countdownSeconds) writeCountdown(static_cast<uint8_t>('0' + remaining - 1));
+        if (countdown && remaining <= countdownSeconds)
+            writeCountdown(static_cast<uint8_t>('0' + remaining - 1));
     }
     if (countdown) writeCountdown('*');
     removeGuard();
@@ -165,7 +167,8 @@ uint8_t acceptKey(uint16_t keyWord, bool echo) {
     uint8_t scan = static_cast<uint8_t>(keyWord >> 8);
     uint8_t shown, code;
     if (character == 0) {
-        if ((prompt.localFlags & localFlag::x) == 0 || scan < lowestExtendedScan || scan > highestExtendedScan)
+        if ((prompt.localFlags & localFlag::x) == 0 || scan < lowestExtendedScan ||
+            scan > highestExtendedScan)
             goto refused;
         shown = code = static_cast<uint8_t>(scan + extendedKeyOffset);
     } else {

@@ -25,13 +25,13 @@ struct KeyList {
 // switches that shape it. The sound of a refused key and the echo (none in the E form) are
 // the command's.
 struct KeyPrompt {
-    const uint8_t* text = nullptr;  // the prompt: on standard output, or with an attribute through the BIOS
+    const uint8_t* text = nullptr;  // none when null; on standard output, or through the BIOS
     uint16_t textLength = 0;
-    uint8_t attribute = 0;
+    uint8_t attribute = 0;                         // 0: standard output
     uint8_t localFlags = localFlag::breakAllowed;  // /C the guard, /K the countdown, /N, /X extended keys
     uint8_t keyboardFunctionBase = 0;
     bool look = false;  // only a key already waiting (I; IE takes it)
-    uint16_t wait = 0;         // seconds; 0: no limit; noWait: as look
+    uint16_t wait = 0;  // seconds; 0: no limit; noWait: as look
     KeyList keys{nullptr, 0};
 };
 

@@ -1,10 +1,10 @@
 #include "system/exec.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/parser.h"
 #include "core/result.h"
 #include "platform/platform.h"
-#include "core/dos.h"
 
 namespace vok {
 

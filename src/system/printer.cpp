@@ -1,11 +1,11 @@
 #include "system/printer.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/output.h"
 #include "core/parser.h"
 #include "core/result.h"
 #include "platform/platform.h"
-#include "core/dos.h"
 
 namespace vok {
 

@@ -1,11 +1,11 @@
 #include "system/queries.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/environment.h"
 #include "core/output.h"
 #include "core/result.h"
 #include "platform/platform.h"
-#include "core/dos.h"
 
 namespace vok {
 

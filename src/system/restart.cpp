@@ -1,10 +1,10 @@
 #include "system/restart.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/result.h"
 #include "input/keys.h"
 #include "platform/platform.h"
-#include "core/dos.h"
 
 namespace vok {
 

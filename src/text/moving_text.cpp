@@ -1,13 +1,13 @@
 #include "text/moving_text.h"
 
 #include "core/context.h"
+#include "core/dos.h"
+#include "core/open_file.h"
 #include "core/output.h"
 #include "core/result.h"
 #include "core/run.h"
 #include "input/keys.h"
 #include "platform/platform.h"
-#include "core/dos.h"
-#include "core/open_file.h"
 
 namespace vok {
 

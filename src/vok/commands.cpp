@@ -25,7 +25,8 @@ constexpr bool isExtendedForm(const CommandRow& r) {
     const uint8_t base = oneLetterRow(r.letter);
     if (r.second != 'E' || base == rowCount) return false;
     const CommandRow& b = commandRows[base];
-    return b.handler == r.handler && (b.flags & wordFlag::startMask) == row::at2 && r.flags == (b.flags | row::e);
+    return b.handler == r.handler && (b.flags & wordFlag::startMask) == row::at2 &&
+           r.flags == (b.flags | row::e);
 }
 
 constexpr bool isSpecial(const CommandRow& r) { return r.second != blank && !isExtendedForm(r); }
@@ -33,12 +34,15 @@ constexpr bool isSpecial(const CommandRow& r) { return r.second != blank && !isE
 template <typename Test>
 constexpr uint8_t countRows(Test test) {
     uint8_t n = 0;
-    for (const CommandRow& r : commandRows) n += test(r) ? 1 : 0;
+    for (const CommandRow& r : commandRows)
+        n += test(r) ? 1 : 0;
     return n;
 }
 
 // First letters beyond A to Z (and the rows for any letter) have a slot each after Z.
-constexpr bool isOtherLetter(const CommandRow& r) { return r.second == blank && !isLetter(r.letter) && r.letter != anyLetter; }
+constexpr bool isOtherLetter(const CommandRow& r) {
+    return r.second == blank && !isLetter(r.letter) && r.letter != anyLetter;
+}
 
 constexpr uint8_t specialCount = countRows(isSpecial);
 constexpr uint8_t otherCount = countRows(isOtherLetter);
@@ -67,14 +71,16 @@ constexpr Tables build() {
         bool extendedForm = false;
         for (const CommandRow& c : commandRows)
             if (c.letter == r.letter && isExtendedForm(c)) extendedForm = true;
-        return Entry{r.handler, static_cast<uint8_t>(r.flags | (extendedForm ? wordFlag::hasExtendedForm : 0))};
+        return Entry{r.handler,
+                     static_cast<uint8_t>(r.flags | (extendedForm ? wordFlag::hasExtendedForm : 0))};
     };
     uint8_t specials = 0, others = 0;
     for (const CommandRow& r : commandRows) {
         if (isSpecial(r)) t.specials[specials++] = {r.letter, r.second, entryOf(r)};
     }
     const Entry anyEntry = entryOf(commandRows[oneLetterRow(anyLetter)]);
-    for (uint8_t slot = 0; slot < slotCount; ++slot) t.slots[slot] = anyEntry;
+    for (uint8_t slot = 0; slot < slotCount; ++slot)
+        t.slots[slot] = anyEntry;
     for (const CommandRow& r : commandRows) {
         if (r.second != blank || r.letter == anyLetter) continue;
         if (isLetter(r.letter)) {
@@ -91,7 +97,8 @@ constexpr Tables build() {
 constexpr bool rowsAreSound() {
     for (uint8_t i = 0; i < rowCount; ++i) {
         for (uint8_t k = 0; k < i; ++k)
-            if (commandRows[k].letter == commandRows[i].letter && commandRows[k].second == commandRows[i].second)
+            if (commandRows[k].letter == commandRows[i].letter &&
+                commandRows[k].second == commandRows[i].second)
                 return false;
         if ((commandRows[i].flags & wordFlag::hasExtendedForm) != 0) return false;
     }
@@ -101,7 +108,7 @@ static_assert(rowsAreSound());
 
 constexpr Tables tables = build();
 
-uint8_t slotOf(uint8_t letter) {
+constexpr uint8_t slotOf(uint8_t letter) {
     uint8_t slot = static_cast<uint8_t>(letter - 'A');
     if (slot < alphabet) return slot;
     for (slot = 0; slot < otherCount && tables.otherLetters[slot] != letter; ++slot) {
@@ -109,30 +116,23 @@ uint8_t slotOf(uint8_t letter) {
     return static_cast<uint8_t>(alphabet + slot);
 }
 
-constexpr Dispatch dispatchOf(Entry entry) { return {entry.flags, entry.handler}; }
+constexpr Dispatch lookUp(uint8_t letter, uint8_t second) {
+    for (const SpecialWord& s : tables.specials)
+        if (s.letter == letter && s.second == second) return {s.entry.flags, s.entry.handler};
+    Entry entry = tables.slots[slotOf(letter)];
+    if (second == 'E' && (entry.flags & wordFlag::hasExtendedForm)) entry.flags |= row::e;
+    return {entry.flags, entry.handler};
+}
 
 // The dispatch form finds what the rows give, for every word.
 constexpr bool findsEveryRow() {
+    constexpr uint8_t seconds[] = {blank, 'E', 'C', 'P', 'R', 'V', 'X', 0xFF};
     for (unsigned letter = 0; letter < 256; ++letter) {
-        constexpr uint8_t seconds[] = {blank, 'E', 'C', 'P', 'R', 'V', 'X'};
         for (uint8_t second : seconds) {
             const CommandRow& r = rowOf(static_cast<uint8_t>(letter), second);
-            Entry entry{};
-            bool special = false;
-            for (const SpecialWord& s : tables.specials)
-                if (s.letter == letter && s.second == second) entry = s.entry, special = true;
-            if (!special) {
-                uint8_t slot = isLetter(static_cast<uint8_t>(letter)) ? static_cast<uint8_t>(letter - 'A') : 0xFF;
-                if (slot == 0xFF) {
-                    slot = 0;
-                    while (slot < otherCount && tables.otherLetters[slot] != letter) ++slot;
-                    slot = static_cast<uint8_t>(alphabet + slot);
-                }
-                entry = tables.slots[slot];
-                if (second == 'E' && (entry.flags & wordFlag::hasExtendedForm)) entry.flags |= row::e;
-            }
-            if (entry.handler != r.handler) return false;
-            if ((entry.flags & ~wordFlag::hasExtendedForm) != r.flags) return false;
+            const Dispatch entry = lookUp(static_cast<uint8_t>(letter), second);
+            if (entry.handler != r.handler || (entry.flags & ~wordFlag::hasExtendedForm) != r.flags)
+                return false;
         }
     }
     return true;
@@ -141,12 +141,6 @@ static_assert(findsEveryRow());
 
 }  // namespace
 
-Dispatch findCommand(uint8_t letter, uint8_t second) {
-    for (const SpecialWord& s : tables.specials)
-        if (s.letter == letter && s.second == second) return dispatchOf(s.entry);
-    Entry entry = tables.slots[slotOf(letter)];
-    if (second == 'E' && (entry.flags & wordFlag::hasExtendedForm)) entry.flags |= row::e;
-    return dispatchOf(entry);
-}
+Dispatch findCommand(uint8_t letter, uint8_t second) { return lookUp(letter, second); }
 
 }  // namespace vok

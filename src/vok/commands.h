@@ -46,7 +46,8 @@ constexpr WriteAreas writes(const WriteArea (&areas)[N]) {
 // The Ctrl-Break guard of a key read under /C points INT 1Bh and INT 23h at its handlers.
 inline constexpr WriteArea breakGuardVectors[] = {{0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
 // The help pager clears the screen as B does and reads its keys under the guard.
-inline constexpr WriteArea screenAndGuard[] = {{0xB8000, 0xC0000}, {0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
+inline constexpr WriteArea screenAndGuard[] = {
+    {0xB8000, 0xC0000}, {0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
 // B clears the text screen.
 inline constexpr WriteArea videoMemory[] = {{0xB8000, 0xC0000}};
 // U stores keys through INT 16h 05h (the ring and its tail pointer); UE sets the lock bits.
@@ -55,7 +56,8 @@ inline constexpr WriteArea lockBits[] = {{0x417, 0x418}};
 // PE sets the print-screen byte 0050:0000.
 inline constexpr WriteArea printScreenByte[] = {{0x500, 0x501}};
 // W and WE write the reset flag 40:72h, after the guard of their key.
-inline constexpr WriteArea restartState[] = {{0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}, {0x472, 0x474}};
+inline constexpr WriteArea restartState[] = {
+    {0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}, {0x472, 0x474}};
 
 // The letter of the rows that serve every first letter without rows of its own.
 constexpr uint8_t anyLetter = 0;
@@ -78,7 +80,8 @@ constexpr uint8_t e = at3 | extended;
 // The words as the help screens list them. The E form of a letter (its one-letter row with
 // the arguments at column 3 and extendedMode) has a row of its own like any other word.
 inline constexpr CommandRow commandRows[] = {
-    {blank, blank, echoCommand, row::at0, writes(screenAndGuard)},  // no command word; without a text, the help
+    // No command word: the echo, which without a text shows the help.
+    {blank, blank, echoCommand, row::at0, writes(screenAndGuard)},
     {'E', 'C', echoCommand, row::at3, writes(screenAndGuard)},
     {'C', blank, singleKeyInput, row::at2 | row::noLimitWait, writes(breakGuardVectors)},
     {'C', 'E', singleKeyInput, row::e | row::noLimitWait, writes(breakGuardVectors)},

@@ -28,9 +28,9 @@
 
 #include "core/context.h"
 #include "core/result.h"
-#include "vok/main.h"
 #include "platform/sim/machine.h"
 #include "vok/commands.h"
+#include "vok/main.h"
 
 namespace {
 
