@@ -9,7 +9,8 @@ namespace vok {
 
 // The command tail in the PSP: length byte at 80h, the text from 81h, then CR.
 constexpr uint8_t commandTailCapacity = 127;
-// The tail the command was parsed from: the program's own in its PSP.
+// The tail the command was parsed from (the program's own in its PSP), which the views of
+// context's arguments refer to.
 const uint8_t* commandTail();
 // The character at a position of that tail; CR at and beyond the end of the buffer, so that
 // no scan runs past it.
@@ -34,9 +35,6 @@ void parseCommandTail(const uint8_t* tail, uint8_t wordFlags, CommandContext& pa
 void resetCommand(CommandContext& parsed);
 // The program's own tail parsed into context.
 void parseOwnCommand(uint8_t wordFlags);
-
-// The length of the text up to its first NUL, at most count.
-uint16_t lengthBeforeNul(const uint8_t* text, uint16_t count);
 
 // The length of the text up to its first NUL, at most count.
 uint16_t lengthBeforeNul(const uint8_t* text, uint16_t count);
