@@ -1,16 +1,16 @@
-// The paged help: three screens, each ended by a prompt that the C command shows and reads.
-#include "core/help.h"
+// The paged help: three screens, each ended by a prompt read as the C command reads a key.
+#include "help/help.h"
 
 #include <stddef.h>
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/output.h"
-#include "core/parser.h"
-#include "core/result.h"
 #include "core/run.h"
+#include "core/screen.h"
+#include "core/sound.h"
 #include "input/keys.h"
 #include "platform/platform.h"
-#include "text/screen.h"
 
 namespace vok {
 
@@ -154,68 +154,78 @@ void showScreen(const uint8_t* packed) {
 
 constexpr char promptA[] = "Press Esc to exit, P to Pause - CR, or space bar for --More-- ";
 constexpr char promptB[] = "Press PgUp to repeat the first screen - Esc, CR, or space bar to exit: ";
-// The prompt's end, the accepted keys (space bar, Enter, Esc, PgUp) and the prompt's switches.
-constexpr char promptSwitches[] = "\" \xFF}~\xAD/A31/W15/NXV-=/B/C/K";
 constexpr uint8_t pageUp = 0xAD;
+// The keys a prompt takes: space bar, Enter, Esc and PgUp.
+constexpr uint8_t promptKeys[] = {altBlank, returnSurrogate, escapeSurrogate, pageUp};
 
-// " C "prompt" keys/switches" and CR into the command tail, with its length byte.
-void writePromptLine(const char* prompt) {
-    uint8_t* tail = commandTail();
-    uint8_t* end = tail;
-    const char* const parts[] = {" C \"", prompt, promptSwitches};
-    for (const char* part : parts)
-        while (*part != '\0') *end++ = static_cast<uint8_t>(*part++);
-    *end = carriageReturn;
-    tail[-1] = static_cast<uint8_t>(end - tail);
-}
+// The attribute the screen is cleared in: /A's (FFh: the colours under the cursor exchanged),
+// else the one under the cursor; once chosen it stays for the run.
+uint8_t screenAttribute;
 
-// The C command on the prompt line in the command tail, its switches for the prompt only;
-// the prompt is blanked afterwards from where a CR leaves the cursor (on screen the whole
-// line; with standard output redirected the prompt stays). The key's code, 0 when the time
-// ran out.
-uint8_t helpPrompt() {
-    uint8_t attribute = context.attributeValue;
-    uint16_t wait = context.waitValue;
-    context.commandLetter = 'C';  // the prompt line's command, which its parse and the C handler see
-    parseCommandTail(2);
-    uint8_t key = singleKeyInput();
-    context.attributeValue = attribute;
-    context.waitValue = wait;
+// A prompt in attribute 31, the type-ahead thrown away first: one of its keys within 15
+// seconds (the countdown on standard error), or an extended key, under the Ctrl-Break guard,
+// with the other switches of the command line; a refused key sounds and waits for the next.
+// The prompt is blanked afterwards from where a CR leaves the cursor (on screen the whole
+// line; with standard output redirected the prompt stays). The key's code, 0 when the time ran
+// out.
+uint8_t helpPrompt(const char* text, uint8_t length) {
+    flushKeyboard();
+    KeyPrompt& prompt = commandPrompt();
+    prompt.text = reinterpret_cast<const uint8_t*>(text);
+    prompt.textLength = length;
+    prompt.attribute = 31;
+    prompt.wait = 15;
+    prompt.keys = {promptKeys, sizeof promptKeys};
+    prompt.localFlags =
+        static_cast<uint8_t>((prompt.localFlags | localFlag::n | localFlag::x | localFlag::k) & ~localFlag::breakAllowed);
+    uint8_t key = readKeyPrompt();
     writeCharacter(carriageReturn);
-    platform::Registers regs;
-    regs.ax = 0x0300;
-    platform::interrupt(0x10, regs);
-    blankWindow(regs.dx, context.attributeValue);
+    blankWindow(systemCall(0x10, 0x0300).dx, screenAttribute);
     return key;
 }
 
 // The screen cleared as B without an argument clears it.
-void clearScreen() {
-    context.plainArg.length = 0;
-    clearResult();
-    blankScreen();
+void clearHelpScreen() {
+    uint8_t old = loadFont(context.waitValue);
+    if (screenAttribute == 0xFF) {
+        screenAttribute = exchangedColours(old);
+    } else if (screenAttribute == 0) {
+        screenAttribute = old;
+    }
+    clearScreen(screenAttribute);
 }
 
 }  // namespace
 
-void helpPager() {
+uint8_t helpPager() {
+    screenAttribute = context.attributeValue;
     for (;;) {
-        clearScreen();
+        clearHelpScreen();
         printBanner();
         showScreen(screen1.bytes);
-        writePromptLine(promptA);
-        if (helpPrompt() == escapeSurrogate) break;
+        if (helpPrompt(promptA, sizeof promptA - 1) == escapeSurrogate) break;
         showScreen(screen2.bytes);
-        uint8_t key = helpPrompt();
+        uint8_t key = helpPrompt(promptA, sizeof promptA - 1);
         if (key == escapeSurrogate) break;
         if (key == pageUp) continue;
         showScreen(screen3.bytes);
-        writePromptLine(promptB);
-        key = helpPrompt();
+        key = helpPrompt(promptB, sizeof promptB - 1);
         if (key == pageUp) continue;
-        if (key == returnSurrogate) clearScreen();
+        if (key == returnSurrogate) clearHelpScreen();
         break;
     }
+    platform::terminate(0);
+}
+
+uint8_t echoCommand() {
+    if (!context.quotedArg.present) {
+        if (context.soundLevel < 2) helpPager();
+        playSound();
+        platform::terminate(0);
+    }
+    showPrompt();
+    newLineDos();
+    if (context.soundLevel >= 2) playSound();
     platform::terminate(0);
 }
 
