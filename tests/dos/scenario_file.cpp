@@ -143,6 +143,11 @@ std::string checked(const std::string& value, bool placeholders = true) {
     return value;
 }
 
+bool onlyYes(const std::string& key, const std::string& value) {
+    if (value != "yes") throw FileError{key + ": yes"};
+    return true;
+}
+
 bool yesOrNo(const std::string& key, const std::string& value) {
     if (value != "yes" && value != "no") throw FileError{key + ": yes or no"};
     return value == "yes";
@@ -217,10 +222,7 @@ const Key keys[] = {
      Use::runOnly},
     {"machine", [](Scenario& s, const std::string& value, const Place&) { s.machine = value; }, Use::runOnly},
     {"restart",
-     [](Scenario& s, const std::string& value, const Place&) {
-         if (value != "yes") throw FileError{"restart: yes"};
-         s.restart = true;
-     },
+     [](Scenario& s, const std::string& value, const Place&) { s.restart = onlyYes("restart", value); },
      Use::runOnly},
     {"bootflag",
      [](Scenario& s, const std::string& value, const Place&) {
@@ -281,10 +283,7 @@ const Key keys[] = {
     {"helper", [](Scenario& s, const std::string& value, const Place&) { s.helper = yesOrNo("helper", value); },
      Use::runOnly},
     {"keepkeys",
-     [](Scenario& s, const std::string& value, const Place&) {
-         if (value != "yes") throw FileError{"keepkeys: yes"};
-         s.keepKeys = true;
-     },
+     [](Scenario& s, const std::string& value, const Place&) { s.keepKeys = onlyYes("keepkeys", value); },
      Use::runOnly},
     {"fcbs",
      [](Scenario& s, const std::string& value, const Place&) {
@@ -344,10 +343,7 @@ const Key keys[] = {
      },
      Use::any},
     {"wellformed",
-     [](Scenario& s, const std::string& value, const Place&) {
-         if (value != "yes") throw FileError{"wellformed: yes"};
-         s.wellFormed = true;
-     },
+     [](Scenario& s, const std::string& value, const Place&) { s.wellFormed = onlyYes("wellformed", value); },
      Use::any},
     {"fileafter",
      [](Scenario& s, const std::string& value, const Place&) { expectedFileAfter(s, "fileafter", value); },
