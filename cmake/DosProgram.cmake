@@ -24,7 +24,9 @@ set(DOS_CODEGEN_FLAGS
     -flto -flto-partition=one -mpreferred-stack-boundary=2 -mregparm=3 -malign-data=abi
     -fomit-frame-pointer -fno-jump-tables)
 set(DOS_CXX_FLAGS ${DOS_CODEGEN_FLAGS} -std=c++20 -Wall -Wextra)
+set(DOS_PROCESSOR_CHECK ${PROJECT_SOURCE_DIR}/src/platform/dos/processor_check.S)
 set(DOS_PLATFORM_SOURCES
+    ${DOS_PROCESSOR_CHECK}
     ${PROJECT_SOURCE_DIR}/src/platform/dos/startup.S
     ${PROJECT_SOURCE_DIR}/src/platform/dos/interrupt.S
     ${PROJECT_SOURCE_DIR}/src/platform/dos/break_guard.S
@@ -40,6 +42,9 @@ function(add_dos_program name)
     set(elf ${name}_elf)
     add_executable(${elf} ${ARG_SOURCES} ${DOS_PLATFORM_SOURCES})
     target_include_directories(${elf} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    get_filename_component(program_name ${ARG_OUTPUT} NAME_WE)
+    # the processor check's message names the program
+    target_compile_definitions(${elf} PRIVATE $<$<COMPILE_LANGUAGE:ASM>:PROGRAM_NAME=${program_name}>)
     target_compile_options(${elf} PRIVATE
         $<$<COMPILE_LANGUAGE:CXX>:${DOS_CXX_FLAGS}>
         $<$<COMPILE_LANGUAGE:ASM>:-m16>)

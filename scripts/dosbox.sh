@@ -35,6 +35,9 @@ and mtools when they are missing).
   --freedos              boots FreeDOS from the diskette image \$VOK_FREEDOS_IMAGE (default:
                          ../shared/freedos/FDBOOT.IMG) instead of DOSBox's own DOS
                            $me --freedos 'D'
+  --qemu                 boots that FreeDOS on QEMU's PC (SeaBIOS: its keyboard, floppy and
+                         printer port, its reset) instead of in DOSBox
+                           $me --qemu 'W 1' P 7E
   --timeout SECONDS      stops DOSBox after this long (default 120); a run still going then
                          shows the screen (a VOK command line its output so far too)
                            $me --timeout 20 'N \"Go on? \"'
@@ -58,12 +61,14 @@ from_caller() {
 
 runner=()
 freedos=false
+qemu=false
 while [ $# -gt 0 ]; do
     option="$1"
     shift
     case "$option" in
         --help) echo "$usage"; exit 0 ;;
         --freedos) freedos=true ;;
+        --qemu) qemu=true ;;
         --screen) runner+=(--screen) ;;
         --dos | --type | --set | --timeout)
             [ $# -gt 0 ] || fail "$option needs a value"
@@ -97,8 +102,11 @@ printf '%s\n' "${runner[@]}" | grep -qx -e --run -e --dos -e --batch ||
 
 cd "$(dirname "$0")/.."
 dos=()
-if $freedos; then
+if $freedos || $qemu; then
     dos=(--freedos "${VOK_FREEDOS_IMAGE:-$(pwd)/../shared/freedos/FDBOOT.IMG}")
+fi
+if $qemu; then
+    dos+=(--qemu "$(command -v qemu-system-i386)")
 fi
 bash scripts/build.sh dos_runner >/dev/null
 exec build/tests/dos/dos_runner --dosbox "$(command -v dosbox)" --dos-dir build/dos "${dos[@]}" "${runner[@]}"

@@ -17,6 +17,7 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
 command -v dosbox >/dev/null || missing+=(dosbox)
 command -v mcopy >/dev/null || missing+=(mtools)
+command -v qemu-system-i386 >/dev/null || missing+=(qemu-system-x86)
 if [ "$mode" = test ]; then
     [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
     # the README's pictures: zlib for the PNGs, console-setup-linux's VGA console fonts

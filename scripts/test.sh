@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs every test: unit and program tests on the host, scenarios in DOSBox.
+# Builds and runs every test: unit and program tests on the host, scenarios in DOSBox and QEMU.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh

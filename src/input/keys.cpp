@@ -64,10 +64,17 @@ void setVector(uint8_t number, platform::FarPointer handler) {
     platform::interrupt(0x21, regs);
 }
 
+}  // namespace
+
 // Under /C, INT 1Bh notes a Ctrl-Break in breakSeen for as long as a key is awaited. INT 23h is
 // hooked first and put back last: its handler restores INT 1Bh should DOS end the program.
+// Nested spans keep the outermost one's saved vectors.
+namespace {
+uint8_t guardDepth;
+}  // namespace
+
 void installGuard() {
-    if (!guarded()) return;
+    if (!guarded() || guardDepth++ != 0) return;
     platform::BreakGuard& guard = platform::breakGuard();
     guard.savedBreakVector = vector(breakVector);
     guard.savedCtrlCVector = vector(ctrlCVector);
@@ -77,11 +84,13 @@ void installGuard() {
 }
 
 void removeGuard() {
-    if (!guarded()) return;
+    if (!guarded() || --guardDepth != 0) return;
     platform::BreakGuard& guard = platform::breakGuard();
     setVector(breakVector, guard.savedBreakVector);
     setVector(ctrlCVector, guard.savedCtrlCVector);
 }
+
+namespace {
 
 // Seconds since the start of the hour; the hour in hour.
 uint16_t clockSeconds(uint8_t& hour) {

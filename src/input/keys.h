@@ -46,6 +46,9 @@ enum class KeyPoll : uint8_t { read = 0, look = 1 };
 uint16_t pollKeyboard(KeyPoll mode);
 // The next key word, with the Ctrl-Break guard in place under /C.
 uint16_t readKeyGuarded();
+// The Ctrl-Break guard under /C (nothing without it) for a longer span that holds reads.
+void installGuard();
+void removeGuard();
 // The next key word within the prompt's wait in seconds (the /K countdown on standard
 // error), or 0 after the time ran out or a Ctrl-Break under /C.
 uint16_t waitForKey();

@@ -59,6 +59,7 @@ uint8_t movingTextCommand() {
     if (read.carry() || read.ax < shortestText) invalidCommandExit();
     const uint16_t positions = static_cast<uint16_t>(read.ax - windowBytes);
     commandPrompt();
+    installGuard();  // under /C while the text moves too: that is most of the wait
     for (;;) {
         systemCall(0x21, 0x0C06, 0x00FF);  // the type-ahead emptied, a waiting character dropped
         for (uint16_t position = 0;;) {
@@ -71,7 +72,10 @@ uint8_t movingTextCommand() {
         uint16_t key = readKeyGuarded();
         clearResult();
         uint8_t code = acceptKey(key, context.extendedMode == 0);
-        if (code != 0) return code;
+        if (code != 0) {
+            removeGuard();
+            return code;
+        }
     }
 }
 

@@ -15,6 +15,8 @@ namespace scenarios {
 using namespace dos_session;
 
 std::string helperFile(const Scenario& s) { return s.file + "H"; }
+std::string restartFile(const Scenario& s) { return s.file + ".RST"; }
+std::string bootedFile(const Scenario& s) { return s.file + ".BTD"; }
 
 std::string fileAfterCopy(const Scenario& s, size_t index) { return s.file + ".F" + std::to_string(index + 1); }
 
@@ -152,8 +154,14 @@ ScenarioBatch scenarioBatch(const Scenario& s, bool undo) {
         batch.lines += "SET " + batchEscape(name + "=" + value) + "\r\n";
     std::string ahead =
         s.keysAhead.empty() ? "" : "CAPTURE " + s.file + " -n" + keysOption(s.keysAhead) + "\r\n";
-    std::string run = "SET > " + s.file + ".ENV\r\n" +
+    std::string mark = s.marked ? "ECHO " + s.file + ">COM1\r\n" : "";
+    std::string run = "SET > " + s.file + ".ENV\r\n" + mark +
                       (s.batch.empty() ? ahead + captureLine(s) + "\r\n" + listingAfter(s) : batchLines(s));
+    // A restart: the file written just before it must be there afterwards, and RUN.BAT, run
+    // again from the start, jumps to the label after the run and notes that it got there.
+    if (s.restart)
+        run = "ECHO restart> " + restartFile(s) + "\r\nSET > " + s.file + ".ENV\r\n" + mark + captureLine(s) +
+              "\r\n:" + s.file + "\r\nECHO booted> " + bootedFile(s) + "\r\n" + listingAfter(s);
     if (s.secondary) {
         batch.secondaryBatch = "@ECHO OFF\r\n" + run;
         batch.lines += "%COMSPEC% /C " + s.file + ".BAT\r\nSET > " + s.file + ".PRI\r\n";
@@ -185,6 +193,8 @@ ScenarioBatch scenarioBatch(const Scenario& s, bool undo) {
 void writeBatchFiles(const fs::path& work, const std::string& prologue, const std::vector<Scenario>& runs,
                      bool undo) {
     std::string batch = "@ECHO OFF\r\n" + prologue;
+    for (auto s = runs.rbegin(); s != runs.rend(); ++s)  // after a restart, on from the last one
+        if (s->restart) batch += "IF EXIST " + restartFile(*s) + " GOTO " + s->file + "\r\n";
     for (const Scenario& s : runs) {
         ScenarioBatch part = scenarioBatch(s, undo);
         batch += part.lines;

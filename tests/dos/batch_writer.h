@@ -16,6 +16,10 @@ inline const std::string listingsMark = "--after--";  // between the SET listing
 
 // The files a helper CAPTURE writes for itself: NAME.* of the scenario with an H after it.
 std::string helperFile(const Scenario& s);
+// A restart scenario's files: the one written just before the run, and the one RUN.BAT writes
+// when it goes on after the restart.
+std::string restartFile(const Scenario& s);
+std::string bootedFile(const Scenario& s);
 // Where a batch scenario's fileafter: or nofileafter: number `index` is copied to.
 std::string fileAfterCopy(const Scenario& s, size_t index);
 

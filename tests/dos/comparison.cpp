@@ -75,6 +75,16 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
                            (helper.present
                                 ? "exec=" + field(helper, "exec") + " exit=" + field(helper, "exit")
                                 : "no " + helperFile(s) + ".RES"));
+    if (s.restart) {
+        if (outcome.present) problems.push_back("the machine did not restart: CAPTURE finished");
+        if (!outcome.booted) problems.push_back("RUN.BAT did not go on after the restart");
+        if (outcome.restartText != "restart\r\n")
+            problems.push_back(restartFile(s) + ", written just before the restart, is not intact");
+        if (s.bootFlag && outcome.bootFlag != *s.bootFlag)
+            problems.push_back("the boot flag at 40:72h: expected " + *s.bootFlag + ", the restart found " +
+                               (outcome.bootFlag.empty() ? "none" : outcome.bootFlag));
+        return problems;
+    }
     if (!outcome.present) {
         problems.push_back("no " + s.file + ".RES: CAPTURE did not finish");
         return problems;
@@ -87,8 +97,8 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
     }
     for (const std::string& file : outcome.missing)
         problems.push_back("no " + file + " came back");
-    if (!isBatch && resNumber(outcome, "type") != 0)
-        problems.push_back("termination type " + field(outcome, "type") + ", expected 0 (normal)");
+    if (!isBatch && resNumber(outcome, "type") != s.termination)
+        problems.push_back("termination type " + field(outcome, "type") + ", expected " + std::to_string(s.termination));
 
     Measured measured{resNumber(outcome, "envsize"), resNumber(outcome, "envfree"), resNumber(outcome, "time"),
                       resNumber(outcome, "base") - resNumber(outcome, "psp") / 64 - 1};

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +13,10 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -37,6 +42,7 @@ struct Layer {
 constexpr Layer layers[] = {
     {Dos::dosbox, "dosbox", "DOSBox", false},
     {Dos::freedos, "freedos", "FreeDOS", true},
+    {Dos::qemu, "qemu", "QEMU", true},
 };
 
 const Layer& layerOf(Dos dos) {
@@ -188,15 +194,16 @@ std::string dosboxConfig(const SessionOptions& options, const std::string& autoe
            autoexec;
 }
 
-// Starts DOSBox headless in its own process group, with the work directory as its home and
-// current directory; gives its process id, or -1.
-pid_t startDosbox(const std::string& dosbox, const fs::path& work, const std::string& config) {
-    writeFile(work / "dosbox.conf", config);
+// Starts an emulator in its own process group, in the work directory, its output into the log
+// file there and no input; execute() runs in the child and does not return. Gives its process
+// id, or -1. With dieWithTool it is killed should the tool end first.
+pid_t startEmulator(const fs::path& work, const char* logName, bool dieWithTool, const std::function<void()>& execute) {
     pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
         setpgid(0, 0);
-        int log = open((work / "dosbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (dieWithTool) prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int log = open((work / logName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0) {
             dup2(log, 1);
             dup2(log, 2);
@@ -205,15 +212,23 @@ pid_t startDosbox(const std::string& dosbox, const fs::path& work, const std::st
         int null = open("/dev/null", O_RDONLY);
         if (null >= 0) dup2(null, 0);
         if (chdir(work.c_str()) != 0) _exit(126);
+        execute();
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    return pid;
+}
+
+// DOSBox headless, with the work directory as its home too.
+pid_t startDosbox(const std::string& dosbox, const fs::path& work, const std::string& config) {
+    writeFile(work / "dosbox.conf", config);
+    return startEmulator(work, "dosbox.log", false, [&] {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("HOME", work.c_str(), 1);  // DOSBox keeps its own settings under $HOME
         std::string conf = (work / "dosbox.conf").string();
         execl(dosbox.c_str(), dosbox.c_str(), "-conf", conf.c_str(), "-noconsole", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    setpgid(pid, pid);
-    return pid;
+    });
 }
 
 int exitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
@@ -375,17 +390,19 @@ long freeBytes(const fs::path& image) {
     return digits.empty() ? -1 : std::stol(digits);
 }
 
-// Boots a copy of the FreeDOS diskette with the work directory's DOS files in \T, waits for
-// END.TXT to show on the image, ends DOSBox and copies every file of \T back.
-SessionResult runFreedos(const SessionOptions& options, const fs::path& work) {
-    SessionResult result;
-    auto begin = std::chrono::steady_clock::now();
+// A copy of the FreeDOS diskette with the work directory's DOS files in \T and an
+// AUTOEXEC.BAT that runs RUN.BAT there.
+fs::path prepareImage(const SessionOptions& options, const fs::path& work) {
     fs::path image = work / "freedos.img";
     fs::copy_file(*options.freedos, image, fs::copy_options::overwrite_existing);
     fs::permissions(image, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-    // FreeDOS reads 8.3 names only; without long names mtools stores exactly those.
-    setenv("MTOOLS_NO_VFAT", "1", 1);
-    setenv("MTOOLS_SKIP_CHECK", "1", 1);
+    // FreeDOS reads 8.3 names only; without long names mtools stores exactly those. Once, before
+    // any session of a tool that runs several side by side starts a program.
+    static std::once_flag environment;
+    std::call_once(environment, [] {
+        setenv("MTOOLS_NO_VFAT", "1", 1);
+        setenv("MTOOLS_SKIP_CHECK", "1", 1);
+    });
     writeFile(work / "autoexec.bat", "@ECHO OFF\r\nCD \\" + freedosDirectory + "\r\nCALL RUN.BAT\r\n");
     mtoolsOrThrow("mcopy", image, {"-o", (work / "autoexec.bat").string(), "::AUTOEXEC.BAT"});
     mtoolsOrThrow("mmd", image, {"::" + freedosDirectory});
@@ -396,20 +413,242 @@ SessionResult runFreedos(const SessionOptions& options, const fs::path& work) {
         copyIn.push_back(file.string());
     copyIn.push_back("::" + freedosDirectory);
     mtoolsOrThrow("mcopy", image, copyIn);
+    return image;
+}
 
+// RUN.BAT's last file on the image.
+bool imageEnded(const fs::path& image) {
+    ToolResult end = mtools("mtype", image, {"::" + freedosDirectory + "/END.TXT"}, false);
+    return end.status == 0 && end.output == "end\r\n";
+}
+
+// Every file of \T back into the work directory, and what the run left of the diskette.
+void collectImage(const fs::path& image, const fs::path& work, SessionResult& result) {
+    mtoolsOrThrow("mcopy", image, {"-o", "::" + freedosDirectory + "/*", work.string()});
+    result.diskFull = freeBytes(image) < diskFullBelow;
+    result.finished = readFile(work / "DONE.TXT") == "done\r\n";
+}
+
+// Boots the diskette in DOSBox, waits for END.TXT to show on the image, ends DOSBox and
+// copies every file of \T back.
+SessionResult runFreedos(const SessionOptions& options, const fs::path& work) {
+    SessionResult result;
+    auto begin = std::chrono::steady_clock::now();
+    fs::path image = prepareImage(options, work);
     pid_t pid = startDosbox(options.dosbox, work,
                             dosboxConfig(options, "imgmount a \"" + image.string() + "\" -t floppy\nboot -l a\n"));
     if (pid < 0) return result;
     result.started = true;
-    auto ended = [&] {
-        ToolResult end = mtools("mtype", image, {"::" + freedosDirectory + "/END.TXT"}, false);
-        return end.status == 0 && end.output == "end\r\n";
-    };
+    auto ended = [&] { return imageEnded(image); };
     if (!waitForDosbox(pid, begin + std::chrono::seconds(options.timeout), ended, result)) stopDosbox(pid, result);
-    mtoolsOrThrow("mcopy", image, {"-o", "::" + freedosDirectory + "/*", work.string()});
-    result.diskFull = freeBytes(image) < diskFullBelow;
+    collectImage(image, work, result);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    result.finished = readFile(work / "DONE.TXT") == "done\r\n";
+    return result;
+}
+
+// --- QEMU ------------------------------------------------------------------------------------------
+
+// Starts QEMU headless in its own process group in the work directory, with QMP on the socket
+// monitor.sock, COM1 written to serial.txt and, unless the machine options say otherwise, LPT1
+// to printer.out; a restart stops the machine first (see restartMachine).
+pid_t startQemu(const SessionOptions& options, const fs::path& work) {
+    std::vector<std::string> args = {options.qemu, "-display", "none", "-drive", "file=freedos.img,format=raw,if=floppy",
+                                     "-boot", "a", "-qmp", "unix:monitor.sock,server,nowait", "-serial",
+                                     "file:serial.txt", "-action", "reboot=shutdown,shutdown=pause"};
+    if (std::find(options.machine.begin(), options.machine.end(), "-parallel") == options.machine.end())
+        args.insert(args.end(), {"-parallel", "file:printer.out"});
+    args.insert(args.end(), options.machine.begin(), options.machine.end());
+    fs::remove(work / "monitor.sock");
+    fs::remove(work / "serial.txt");
+    fs::remove(work / "resets.txt");
+    return startEmulator(work, "qemu.log", true, [&] {
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+    });
+}
+
+// QEMU's machine protocol (QMP) on its socket: its commands, the human monitor's commands
+// through it, and the events it sends, read as text.
+class Monitor {
+public:
+    explicit Monitor(const fs::path& socketPath) : path_(socketPath) {}
+    ~Monitor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool command(const std::string& json) {
+        if (fd_ < 0 && !connectSocket()) return false;
+        std::string line = json + "\n";
+        return write(fd_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    }
+    bool human(const std::string& commandLine) {
+        std::string escaped;
+        for (char c : commandLine) {
+            if (c == '"' || c == '\\') escaped += '\\';
+            escaped += c;
+        }
+        return command(R"({"execute": "human-monitor-command", "arguments": {"command-line": ")" + escaped + "\"}}");
+    }
+    // What a human monitor command answers (its text, without the JSON around it).
+    std::string answer(const std::string& commandLine) {
+        drain();
+        received_.clear();
+        human(commandLine);
+        const std::string mark = "\"return\": \"";
+        for (int i = 0; i < 100; ++i) {
+            drain();
+            size_t at = received_.find(mark);
+            size_t end = at == std::string::npos ? at : received_.find('"', at + mark.size());
+            if (end != std::string::npos) return received_.substr(at + mark.size(), end - at - mark.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "";
+    }
+    void drain() {
+        if (fd_ < 0 && !connectSocket()) return;  // QEMU may not have made its socket yet
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(fd_, buffer, sizeof buffer)) > 0)
+            received_.append(buffer, static_cast<size_t>(got));
+    }
+    // Whether the machine stopped (an event since the last look).
+    bool stopped() {
+        size_t at = received_.find("\"event\": \"STOP\"");
+        if (at == std::string::npos) return false;
+        received_.erase(0, at + 1);
+        return true;
+    }
+
+private:
+    bool connectSocket() {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::string name = path_.string();
+        if (name.size() >= sizeof address.sun_path) return false;
+        std::copy(name.begin(), name.end(), address.sun_path);
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return false;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            return false;
+        }
+        fcntl(fd, F_SETFL, O_NONBLOCK);
+        fd_ = fd;
+        return command(R"({"execute": "qmp_capabilities"})");
+    }
+    fs::path path_;
+    int fd_ = -1;
+    std::string received_;
+};
+
+// A restart the guest asked for stops the machine (-action reboot=shutdown,shutdown=pause)
+// before the BIOS runs again: the boot flag at 40:72h as the program left it goes on a line of
+// resets.txt, and the machine restarts.
+void restartMachine(Monitor& monitor, const fs::path& work) {
+    std::string answer = monitor.answer("xp /1hx 0x472");  // "0000000000000472: 0x1234\r\n"
+    size_t at = answer.find("0x");
+    std::string flag = at == std::string::npos ? "?" : answer.substr(at + 2, answer.find_first_of("\\ ", at) - at - 2);
+    writeFile(work / "resets.txt", readFile(work / "resets.txt") + upper(flag) + "\n");
+    monitor.command(R"({"execute": "set-action", "arguments": {"reboot": "reset"}})");
+    monitor.command(R"({"execute": "system_reset"})");
+    monitor.command(R"({"execute": "set-action", "arguments": {"reboot": "shutdown"}})");
+    monitor.command(R"({"execute": "cont"})");
+}
+
+// Boots the diskette on QEMU's PC. The lines the batch file writes to COM1 set off the typed
+// keys; END.TXT on the image ends the session through the monitor.
+SessionResult runQemu(const SessionOptions& options, const fs::path& work) {
+    using Clock = std::chrono::steady_clock;
+    SessionResult result;
+    auto begin = Clock::now();
+    fs::path image = prepareImage(options, work);
+    pid_t pid = startQemu(options, work);
+    if (pid < 0) return result;
+    result.started = true;
+    Monitor monitor(work / "monitor.sock");
+    struct Due {
+        Clock::time_point at;
+        const TypedKey* key;
+    };
+    std::vector<Due> due;  // keys to type for the run that wrote its mark last
+    size_t serialRead = 0;
+    std::string serialLine;
+    auto lastEndCheck = begin;
+    auto deadline = begin + std::chrono::seconds(options.timeout);
+    bool ended = false;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            result.status = exitStatus(status);
+            break;
+        }
+        auto now = Clock::now();
+        std::string serial = readFile(work / "serial.txt");
+        for (; serialRead < serial.size(); ++serialRead) {
+            char c = serial[serialRead];
+            if (c != '\n') {
+                serialLine += c;
+                continue;
+            }
+            std::string mark = trim(serialLine);
+            serialLine.clear();
+            due.clear();  // a run's keys not typed before the next run starts are dropped
+            for (const TypedKey& key : options.typedKeys)
+                if (key.mark == mark) due.push_back({now + std::chrono::milliseconds(key.milliseconds), &key});
+        }
+        for (auto it = due.begin(); it != due.end();) {
+            if (it->at <= now) {
+                monitor.human("sendkey " + it->key->key);
+                it = due.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        monitor.drain();
+        if (monitor.stopped()) restartMachine(monitor, work);
+        if (now - lastEndCheck > std::chrono::milliseconds(50)) {
+            lastEndCheck = now;
+            if (imageEnded(image)) {
+                ended = true;
+                break;
+            }
+        }
+        if (now > deadline) {
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (result.timedOut) {  // what the screen shows then, for the report
+        monitor.human("pmemsave 0xB8000 4000 \"screen.bin\"");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::string cells = readFile(work / "screen.bin"), text;
+        for (size_t row = 0; row * 160 < cells.size(); ++row) {
+            std::string line;
+            for (size_t column = 0; column < 80 && row * 160 + column * 2 < cells.size(); ++column)
+                line += cells[row * 160 + column * 2];
+            text += trim(line) + "\n";
+        }
+        writeFile(work / "screen.txt", text);
+    }
+    if (ended || result.timedOut) {
+        monitor.command(R"({"execute": "quit"})");
+        auto stop = Clock::now() + std::chrono::seconds(2);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) != pid) {
+            if (Clock::now() > stop) {
+                kill(-pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        result.status = exitStatus(status);
+    }
+    collectImage(image, work, result);
+    result.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     return result;
 }
 
@@ -417,10 +656,18 @@ SessionResult runFreedos(const SessionOptions& options, const fs::path& work) {
 
 // --- Either DOS ------------------------------------------------------------------------------------------
 
-Dos dosOf(const SessionOptions& options) { return options.freedos ? Dos::freedos : Dos::dosbox; }
+Dos dosOf(const SessionOptions& options) {
+    if (!options.freedos) return Dos::dosbox;
+    return options.qemu.empty() ? Dos::freedos : Dos::qemu;
+}
 
 SessionResult runSession(const SessionOptions& options, const fs::path& work) {
-    return dosOf(options) == Dos::freedos ? runFreedos(options, work) : runDosboxDos(options, work);
+    switch (dosOf(options)) {
+        case Dos::dosbox: return runDosboxDos(options, work);
+        case Dos::freedos: return runFreedos(options, work);
+        case Dos::qemu: return runQemu(options, work);
+    }
+    return {};
 }
 
 bool Arguments::next(std::string& word) {
@@ -441,6 +688,8 @@ bool Arguments::sessionOption(const std::string& option, SessionOptions& options
         options.dosDir = value();
     } else if (option == "--freedos") {
         options.freedos = fs::path(value());
+    } else if (option == "--qemu") {
+        options.qemu = value();
     } else if (option == "--work") {
         options.work = fs::path(value());
     } else if (option == "--keep") {
@@ -477,8 +726,10 @@ int toolMain(int argc, char** argv, const Tool& tool) {
 
 namespace {
 
-std::string logTail(const fs::path& work) {
-    std::string log = readFile(work / "dosbox.log");
+std::string logName(const SessionOptions& options) { return dosOf(options) == Dos::qemu ? "qemu.log" : "dosbox.log"; }
+
+std::string logTail(const SessionOptions& options, const fs::path& work) {
+    std::string log = readFile(work / logName(options));
     if (log.size() > 1500) log = "..." + log.substr(log.size() - 1500);
     return log;
 }
@@ -486,17 +737,20 @@ std::string logTail(const fs::path& work) {
 }  // namespace
 
 std::string sessionProblem(const SessionOptions& options, const SessionResult& session, const fs::path& work) {
-    if (session.status == 127) return "DOSBox could not be started: " + options.dosbox + "\n";
+    const char* emulator = dosOf(options) == Dos::qemu ? "QEMU" : "DOSBox";
+    if (session.status == 127)
+        return std::string(emulator) + " could not be started: " + (dosOf(options) == Dos::qemu ? options.qemu : options.dosbox) + "\n";
     std::string problem;
     if (session.timedOut) {
-        problem = "RUN.BAT did not finish within " + std::to_string(options.timeout) + " s; DOSBox was stopped.\n";
+        problem = "RUN.BAT did not finish within " + std::to_string(options.timeout) + " s; " + emulator + " was stopped.\n";
     } else if (!session.finished) {
-        problem = "RUN.BAT did not get to its end (DOSBox status " + std::to_string(session.status) + ").\n";
+        problem = "RUN.BAT did not get to its end (" + std::string(emulator) + " status " + std::to_string(session.status) + ").\n";
     }
     if (session.diskFull)
         problem += "The FreeDOS diskette ran out of room: the scenarios' files no longer fit on it.\n";
     if (problem.empty()) return "";
-    return problem + "dosbox.log:\n" + logTail(work) + "\n";
+    if (dosOf(options) == Dos::qemu && session.timedOut) problem += "the screen then:\n" + readFile(work / "screen.txt");
+    return problem + logName(options) + ":\n" + logTail(options, work) + "\n";
 }
 
 // --- Tools -------------------------------------------------------------------------------------------
@@ -512,10 +766,20 @@ bool dosboxUsable(const std::string& dosbox) {
     return true;
 }
 
+bool qemuUsable(const std::string& qemu) {
+    if (access(qemu.c_str(), X_OK) != 0) {
+        std::cout << "QEMU not found (" << qemu
+                  << "): install it (apt-get install qemu-system-x86, as scripts/setup.sh does) and configure the build again.\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Readiness checkTools(const SessionOptions& options) {
-    if (!dosboxUsable(options.dosbox)) return Readiness::missingTool;
+    if (dosOf(options) == Dos::qemu ? !qemuUsable(options.qemu) : !dosboxUsable(options.dosbox))
+        return Readiness::missingTool;
     if (!options.freedos) return Readiness::ready;
     if (!fs::is_regular_file(*options.freedos)) {
         std::cout << missingImageMessage(*options.freedos);

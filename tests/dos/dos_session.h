@@ -1,9 +1,11 @@
-// One session of headless DOSBox for the host tools (dos_runner, dos_package, dos_pictures,
-// dos_bench), and the main() they share: a
-// work directory with the DOS programs, DOSBox with a configuration written per run, under
-// DOSBox's own DOS (the work directory is drive C:) or FreeDOS booted from a copy of a
-// diskette image (the work directory's DOS files and directories go into the image's \T with
-// mtools, and its files come back the same way).
+// One session of headless DOSBox or QEMU for the host tools (dos_runner, dos_package,
+// dos_pictures, dos_bench), and the main() they share: a work directory with the DOS
+// programs, DOSBox with a configuration written per run, under DOSBox's own DOS (the work
+// directory is drive C:) or FreeDOS booted from a copy of a diskette image (the work
+// directory's DOS files and directories go into the image's \T with mtools, and its files come
+// back the same way), in DOSBox or on QEMU's PC (SeaBIOS, with its keyboard controller, floppy
+// controller, parallel port and reset); there keys can be typed on the emulated keyboard while
+// the batch file runs.
 // Either way the session runs the work directory's RUN.BAT, which ends by writing DONE.TXT
 // and then END.TXT.
 #pragma once
@@ -36,15 +38,23 @@ std::string withDosLineEnds(const std::string& text);
 
 // The DOS layers a session boots. A new layer is a value here, its row in the table of
 // dos_session.cpp and its way of running a session in runSession.
-enum class Dos { dosbox, freedos };
+enum class Dos { dosbox, freedos, qemu };
 
-const char* dosLabel(Dos dos);  // for people: "DOSBox", "FreeDOS"
-const char* dosName(Dos dos);   // for files and options: "dosbox", "freedos"
+const char* dosLabel(Dos dos);  // for people: "DOSBox", "FreeDOS", "QEMU"
+const char* dosName(Dos dos);   // for files and options: "dosbox", "freedos", "qemu"
 std::optional<Dos> dosNamed(const std::string& name);
-std::string dosNames();  // "dosbox or freedos"
+std::string dosNames();  // "dosbox, freedos or qemu"
 // Whether a program run by the layer's shell in a secondary shell (COMSPEC /C) finds that
 // shell through INT 23h, or the outer one (DOSBox's nested shell leaves INT 23h alone).
 bool secondaryShellOwnsBreak(Dos dos);
+
+// Keys typed on QEMU's keyboard: when the batch file writes the line MARK to COM1, each key
+// (a QEMU key name such as y, ret or ctrl-pause) follows after its milliseconds.
+struct TypedKey {
+    std::string mark;
+    int milliseconds;
+    std::string key;
+};
 
 struct SessionOptions {
     std::string dosbox;
@@ -54,6 +64,9 @@ struct SessionOptions {
     bool keep = false;
     int timeout = defaultTimeoutSeconds;
     std::string cycles = "max";  // DOSBox's [cpu] cycles=
+    std::string qemu;                  // qemu-system-i386: boot the diskette there, not in DOSBox
+    std::vector<std::string> machine;  // QEMU's options for the machine (-cpu 486, -m 4, ...)
+    std::vector<TypedKey> typedKeys;
 };
 
 Dos dosOf(const SessionOptions& options);
@@ -61,7 +74,7 @@ Dos dosOf(const SessionOptions& options);
 // A host tool's command line, read one word at a time. value() gives the word after an
 // option, and a missing one, like fail(), shows the usage and ends the tool with exit code 2.
 // sessionOption() takes the options every session tool knows: --dosbox PATH, --dos-dir DIR,
-// --freedos IMAGE, --work DIR, --keep and --timeout SECONDS.
+// --freedos IMAGE, --qemu PATH, --work DIR, --keep and --timeout SECONDS.
 class Arguments {
 public:
     Arguments(int argc, char** argv, const char* usage) : words_(argv + 1, argv + argc), usage_(usage) {}

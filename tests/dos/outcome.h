@@ -27,6 +27,9 @@ struct Outcome {
     std::string afterListing;  // the second, as SET wrote it
     Listing primary;        // NAME.PRI
     std::vector<std::string> missing;                                // files that should be there
+    std::string restartText;  // after a restart scenario: what the file written before it holds
+    bool booted = false;      // and whether RUN.BAT went on after the restart
+    std::string bootFlag;     // and the word at 40:72h as the restart found it
 };
 
 // The entries of a SET listing, one a line, without their CR.

@@ -1,11 +1,12 @@
 // dos_runner: the real VOK.EXE in headless DOSBox, under DOSBox's own DOS or under FreeDOS
-// booted from a diskette image.
+// booted from a diskette image, or that FreeDOS on QEMU's PC.
 //
-//   dos_runner --dosbox PATH --dos-dir DIR [--freedos IMAGE] --scenarios FILE [--scenarios ...]
+//   dos_runner --dosbox PATH --dos-dir DIR [--freedos IMAGE [--qemu PATH]] --scenarios FILE ...
 //              [--examples DIR] [--work DIR] [--keep] [--timeout S]
 //       Boots once for every scenario of the FILEs, in order (format: see scenarios.txt), that
-//       is for this DOS, then prints PASS or FAIL with the differences for each, and "N passed,
-//       M failed". A scenario's batch: names a batch file of DIR. Exits 77 (skipped) when the
+//       is for this DOS (on QEMU once for each machine, in boots of about 40 scenarios side by
+//       side), then prints PASS or FAIL with the differences for each, and "N passed, M
+//       failed". A scenario's batch: names a batch file of DIR. Exits 77 (skipped) when the
 //       FreeDOS image is missing.
 //   dos_runner --dosbox PATH --dos-dir DIR [--freedos IMAGE] [--set NAME=value]... [--screen]
 //              [--file HOST[=DOSNAME]]... (--run "VOK R 5 /Vx" | --dos LINE |
@@ -27,10 +28,13 @@
 // scenarios are read, written into RUN.BAT, read back and compared by scenario_file.h,
 // batch_writer.h, outcome.h and comparison.h.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch_writer.h"
@@ -46,6 +50,7 @@ using namespace scenarios;
 namespace {
 
 constexpr int skippedExitCode = 77;
+constexpr size_t scenariosPerQemuBoot = 40;
 
 // One run of the interactive mode: a VOK command line, any DOS command line (a line of a batch
 // file of its own) or a batch file, with the keys typed for it.
@@ -68,54 +73,137 @@ struct Options : SessionOptions {
 
 // --- Modes ---------------------------------------------------------------------------------------------
 
+// One boot: its scenarios' outcomes compared, PASS or FAIL written for each.
+struct Boot {
+    std::vector<Scenario> scenarios;
+    fs::path work;
+    std::ostringstream report;
+    std::string problem;  // the session's, empty when there is none
+    int passed = 0, failed = 0;
+    bool notStarted = false;
+};
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string word; in >> word;)
+        out.push_back(word);
+    return out;
+}
+
+void runBoot(const Options& options, Boot& boot) {
+    std::vector<Scenario>& scenarios = boot.scenarios;
+    const fs::path& work = boot.work;
+    std::ostream& out = boot.report;
+    Dos dos = dosOf(options);
+    modelBanner(scenarios, dos);
+    for (Scenario& s : scenarios)
+        s.marked = dos == Dos::qemu;
+    copyPrograms(options.dosDir, work);
+    prepareFiles(work, scenarios);
+    writeBatchFiles(work, "", scenarios, true);
+    SessionOptions session = options;
+    if (dos == Dos::qemu) session.machine = words(scenarios.front().machine);
+    for (const Scenario& s : scenarios)
+        for (const auto& [milliseconds, key] : s.typed)
+            session.typedKeys.push_back({s.file, milliseconds, key});
+
+    SessionResult result = runSession(session, work);
+    boot.notStarted = !result.started || result.status == 127;
+    boot.problem = result.started ? sessionProblem(session, result, work)
+                                  : std::string("cannot start ") + (dos == Dos::qemu ? "QEMU" : "DOSBox") + "\n";
+    if (boot.notStarted) return;
+    std::istringstream resets(readFile(work / "resets.txt"));  // a line for each restart, in order
+    for (const Scenario& s : scenarios) {
+        Outcome helper = s.helper ? readOutcome(work, helperFile(s)) : Outcome{};
+        Outcome outcome =
+            s.batch.empty() ? readOutcome(work, s.file, s.secondary, s.saveScreen) : readBatchOutcome(work, s);
+        if (s.restart) {
+            outcome.restartText = readFile(work / restartFile(s));
+            readFile(work / bootedFile(s), &outcome.booted);
+            std::getline(resets, outcome.bootFlag);
+        }
+        std::vector<std::string> problems = compare(s, outcome, helper);
+        if (problems.empty()) {
+            out << "PASS " << s.name << "\n";
+            ++boot.passed;
+        } else {
+            out << "FAIL " << s.name << "\n";
+            for (const std::string& problem : problems)
+                out << "    " << problem << "\n";
+            ++boot.failed;
+        }
+    }
+    std::string machine = session.machine.empty() ? "" : " (" + scenarios.front().machine + ")";
+    char line[160];
+    std::snprintf(line, sizeof line, "%s%s: boot and %zu scenarios in %.2f s\n", dosLabel(dos), machine.c_str(),
+                  scenarios.size(), result.seconds);
+    out << line;
+}
+
+// One boot for each machine the scenarios ask for (QEMU's options; one for DOSBox), in the
+// order of their first scenarios.
 int runScenarios(const Options& options) {
     Dos dos = dosOf(options);
     std::vector<Scenario> all;
     for (const fs::path& file : options.scenarios)
         readScenarios(file, options.dosDir, options.examples, all);
     std::vector<Scenario> scenarios = scenariosFor(all, dos);
-    modelBanner(scenarios, dos);
     Readiness readiness = checkTools(options);
     if (readiness == Readiness::missingImage) return skippedExitCode;
     if (readiness != Readiness::ready) return 2;
     fs::path work = prepareWork(options.work, options.dosDir);
-    copyPrograms(options.dosDir, work);
-    prepareFiles(work, scenarios);
-    writeBatchFiles(work, "", scenarios, true);
 
-    SessionResult session = runSession(options, work);
-    if (!session.started) {
-        std::cout << "cannot start DOSBox\n";
-        return 2;
+    // On QEMU the diskette's directory grows with every scenario and DOS searches it for every
+    // file it makes: a new boot starts at a section of the scenario files once this one holds
+    // enough, and the boots run side by side.
+    std::vector<Boot> boots;
+    std::vector<std::string> machines;
+    auto machineOf = [dos](const Scenario& s) { return dos == Dos::qemu ? s.machine : ""; };
+    for (const Scenario& s : scenarios)
+        if (std::find(machines.begin(), machines.end(), machineOf(s)) == machines.end()) machines.push_back(machineOf(s));
+    for (const std::string& machine : machines) {
+        boots.emplace_back();
+        for (const Scenario& s : scenarios) {
+            if (machineOf(s) != machine) continue;
+            if (dos == Dos::qemu && s.sectionStart && boots.back().scenarios.size() >= scenariosPerQemuBoot)
+                boots.emplace_back();
+            boots.back().scenarios.push_back(s);
+        }
     }
-    std::string problem = sessionProblem(options, session, work);
-    if (session.status == 127) {
-        std::cout << problem;
-        return 2;
+    for (size_t b = 0; b < boots.size(); ++b) {
+        boots[b].work = b == 0 ? work : work / ("boot-" + std::to_string(b + 1));
+        fs::create_directories(boots[b].work);
     }
+    std::atomic<size_t> nextBoot{0};
+    auto worker = [&] {
+        for (size_t b; (b = nextBoot++) < boots.size();)
+            runBoot(options, boots[b]);
+    };
+    unsigned workers = dos == Dos::qemu ? std::max(2u, std::thread::hardware_concurrency() / 2) : 1;
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < workers && i < boots.size(); ++i)
+        threads.emplace_back(worker);
+    for (std::thread& thread : threads)
+        thread.join();
 
     int passed = 0;
     int failed = 0;
-    for (const Scenario& s : scenarios) {
-        Outcome helper = s.helper ? readOutcome(work, helperFile(s)) : Outcome{};
-        Outcome outcome =
-            s.batch.empty() ? readOutcome(work, s.file, s.secondary, s.saveScreen) : readBatchOutcome(work, s);
-        std::vector<std::string> problems = compare(s, outcome, helper);
-        if (problems.empty()) {
-            std::cout << "PASS " << s.name << "\n";
-            ++passed;
-        } else {
-            std::cout << "FAIL " << s.name << "\n";
-            for (const std::string& problem : problems)
-                std::cout << "    " << problem << "\n";
-            ++failed;
+    std::string problems;
+    for (Boot& boot : boots) {
+        std::cout << boot.report.str();
+        if (boot.notStarted) {
+            std::cout << boot.problem;
+            return 2;
         }
+        problems += boot.problem;
+        passed += boot.passed;
+        failed += boot.failed;
     }
-    std::cout << problem;
-    std::printf("%s: boot and %zu scenarios in %.2f s (%zu are for the other DOS only)\n", dosLabel(dos),
-                scenarios.size(), session.seconds, all.size() - scenarios.size());
+    std::cout << problems;
+    std::printf("%zu scenarios are for another DOS only\n", all.size() - scenarios.size());
     std::cout << passed << " passed, " << failed << " failed\n";
-    bool success = problem.empty() && failed == 0;
+    bool success = problems.empty() && failed == 0;
     finishWork(work, options, success);
     return success ? 0 : 1;
 }
@@ -335,6 +423,7 @@ const char* const usage =
     "                  [--file HOST[=DOSNAME]]... [--work DIR] [--keep]\n"
     "                  ((--run \"VOK args\" | --dos LINE | --batch FILE.BAT [ARG...]) [--type TEXT])...\n"
     "       --freedos IMAGE    boot this FreeDOS diskette instead of DOSBox's own DOS\n"
+    "       --qemu PATH        boot it on QEMU's PC (qemu-system-i386) instead of DOSBox\n"
     "       --timeout SECONDS  stop DOSBox after this long (default 120)\n";
 
 bool runnerOption(Options& options, const std::string& option, Arguments& args) {

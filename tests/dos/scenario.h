@@ -17,6 +17,7 @@ using dos_session::Dos;
 constexpr size_t maxQueuedKeys = 15;  // what the BIOS keyboard buffer holds, and CAPTURE -n passes on
 constexpr size_t maxLaterKeys = 9;    // what CAPTURE -t types during a run
 inline const std::string errorLevelBatch = "LEVEL$.BAT";  // see batch_writer.cpp
+inline const std::string dosboxMachine = "dosbox";      // machine: dosbox, DOSBox's PC only
 
 struct ScreenCheck {
     int row;
@@ -38,6 +39,12 @@ struct Scenario {
     std::optional<int> fill;
     std::vector<unsigned> keys;
     std::vector<std::pair<int, unsigned>> laterKeys;  // ticks after the start, key word
+    std::vector<std::pair<int, std::string>> typed;    // on QEMU: milliseconds after the start, key
+    std::string machine;                               // QEMU's machine options for its boot
+    bool restart = false;       // the run restarts the machine: RUN.BAT goes on after it once rebooted
+    std::optional<std::string> bootFlag;  // the word at 40:72h as the restart found it, HHHH
+    bool marked = false;        // on QEMU: names itself on COM1 as it starts, for the typed keys
+    bool sectionStart = false;  // the first after a "# ---" line of its file
     std::vector<unsigned> keysAhead;  // queued by a CAPTURE of their own before the run, which keeps them
     std::optional<int> hangTicks;     // the hang watch writes NAME.HNG, the screen, from this many ticks on
     std::string rawVariable;   // NAME=value written into the environment by CAPTURE
@@ -65,6 +72,7 @@ struct Scenario {
     bool vokUnderKiv = false;  // KIV VOK.EXE ...: VOK runs, its banner follows KIV's
     // Expected; placeholders and escapes still in.
     std::string exitCode = "0";
+    int termination = 0;  // the termination type CAPTURE reports: 1 when DOS ended it on Ctrl-C
     std::vector<std::pair<std::string, std::string>> vars;
     std::vector<std::string> novars;
     std::vector<std::pair<std::string, std::string>> primaryVars;  // after the secondary shell ended

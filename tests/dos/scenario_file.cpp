@@ -143,6 +143,11 @@ std::string checked(const std::string& value, bool placeholders = true) {
     return value;
 }
 
+bool onlyYes(const std::string& key, const std::string& value) {
+    if (value != "yes") throw FileError{key + ": yes"};
+    return true;
+}
+
 bool yesOrNo(const std::string& key, const std::string& value) {
     if (value != "yes" && value != "no") throw FileError{key + ": yes or no"};
     return value == "yes";
@@ -203,6 +208,29 @@ const Key keys[] = {
          if (!s.onlyOn) throw FileError{"dos: " + dosNames()};
      },
      Use::any},
+    {"type",
+     [](Scenario& s, const std::string& value, const Place&) {
+         std::istringstream words(value);
+         std::string milliseconds, name;
+         words >> milliseconds;
+         int at = static_cast<int>(parseNumber(milliseconds, "type milliseconds"));
+         size_t before = s.typed.size();
+         while (words >> name)
+             s.typed.push_back({at, name});
+         if (s.typed.size() == before) throw FileError{"type: MILLISECONDS KEY..."};
+     },
+     Use::runOnly},
+    {"machine", [](Scenario& s, const std::string& value, const Place&) { s.machine = value; }, Use::runOnly},
+    {"restart",
+     [](Scenario& s, const std::string& value, const Place&) { s.restart = onlyYes("restart", value); },
+     Use::runOnly},
+    {"bootflag",
+     [](Scenario& s, const std::string& value, const Place&) {
+         parseNumber(value, "bootflag", 16);
+         if (value.size() != 4) throw FileError{"bootflag: four hexadecimal digits"};
+         s.bootFlag = upper(value);
+     },
+     Use::runOnly},
     {"fill", [](Scenario& s, const std::string& value, const Place&) {
          s.fill = static_cast<int>(parseNumber(value, "fill"));
      },
@@ -255,10 +283,7 @@ const Key keys[] = {
     {"helper", [](Scenario& s, const std::string& value, const Place&) { s.helper = yesOrNo("helper", value); },
      Use::runOnly},
     {"keepkeys",
-     [](Scenario& s, const std::string& value, const Place&) {
-         if (value != "yes") throw FileError{"keepkeys: yes"};
-         s.keepKeys = true;
-     },
+     [](Scenario& s, const std::string& value, const Place&) { s.keepKeys = onlyYes("keepkeys", value); },
      Use::runOnly},
     {"fcbs",
      [](Scenario& s, const std::string& value, const Place&) {
@@ -274,6 +299,11 @@ const Key keys[] = {
          s.exitGiven = true;
      },
      Use::any},
+    {"termination",
+     [](Scenario& s, const std::string& value, const Place&) {
+         s.termination = static_cast<int>(parseNumber(value, "termination"));
+     },
+     Use::runOnly},
     {"var", [](Scenario& s, const std::string& value, const Place&) { readVar(s.vars, "var", value); }, Use::any},
     {"novar", [](Scenario& s, const std::string& value, const Place&) { s.novars.push_back(value); }, Use::any},
     {"screen",
@@ -313,10 +343,7 @@ const Key keys[] = {
      },
      Use::any},
     {"wellformed",
-     [](Scenario& s, const std::string& value, const Place&) {
-         if (value != "yes") throw FileError{"wellformed: yes"};
-         s.wellFormed = true;
-     },
+     [](Scenario& s, const std::string& value, const Place&) { s.wellFormed = onlyYes("wellformed", value); },
      Use::any},
     {"fileafter",
      [](Scenario& s, const std::string& value, const Place&) { expectedFileAfter(s, "fileafter", value); },
@@ -400,6 +427,12 @@ void finishScenario(Scenario& s, const std::vector<const Key*>& used) {
         s.probeLoad = s.probeLoad || mentionsMemfree(var.second);
     if (!s.secondary && (!s.primaryVars.empty() || !s.primaryNovars.empty()))
         throw FileError{"scenario " + s.name + ": primaryvar and primarynovar need shell: secondary"};
+    // Typed keys, a restart and a machine's options are QEMU's alone.
+    if (s.bootFlag && !s.restart) throw FileError{"scenario " + s.name + ": bootflag goes with restart: yes"};
+    if (!s.typed.empty() || s.restart || (!s.machine.empty() && s.machine != dosboxMachine)) {
+        if (s.onlyOn == Dos::dosbox) throw FileError{"scenario " + s.name + ": type, restart and machine are QEMU's"};
+        s.onlyOn = Dos::qemu;
+    }
 }
 
 }  // namespace
@@ -415,9 +448,11 @@ void readScenarios(const fs::path& path, const fs::path& dosDir, const std::opti
     std::string rawLine;
     int lineNumber = 0;
     auto where = [&](int line) { return path.string() + ":" + std::to_string(line) + ": "; };
+    bool section = false;
     while (std::getline(in, rawLine)) {
         ++lineNumber;
         std::string line = trim(rawLine);
+        if (line.rfind("# ---", 0) == 0) section = true;
         if (line.empty() || line[0] == '#') continue;
         try {
             size_t colon = line.find(':');
@@ -431,6 +466,8 @@ void readScenarios(const fs::path& path, const fs::path& dosDir, const std::opti
                 Scenario s;
                 s.name = value;
                 s.line = lineNumber;
+                s.sectionStart = section;
+                section = false;
                 char file[8];
                 std::snprintf(file, sizeof file, "S%03zu", scenarios.size() + 1);
                 s.file = file;
@@ -456,11 +493,15 @@ void readScenarios(const fs::path& path, const fs::path& dosDir, const std::opti
     }
 }
 
-// The scenarios that run under this DOS, in file order.
+// The scenarios that run under this DOS, in file order. dos: freedos is for FreeDOS on either
+// machine, DOSBox's or QEMU's; machine: dosbox keeps a scenario off QEMU.
 std::vector<Scenario> scenariosFor(const std::vector<Scenario>& all, Dos dos) {
     std::vector<Scenario> chosen;
-    for (const Scenario& s : all)
-        if (!s.onlyOn || *s.onlyOn == dos) chosen.push_back(s);
+    for (const Scenario& s : all) {
+        bool dosFits = !s.onlyOn || *s.onlyOn == dos || (*s.onlyOn == Dos::freedos && dos == Dos::qemu);
+        bool machineFits = s.machine != dosboxMachine || dos != Dos::qemu;
+        if (dosFits && machineFits) chosen.push_back(s);
+    }
     return chosen;
 }
 
@@ -481,6 +522,7 @@ void modelBanner(std::vector<Scenario>& scenarios, Dos dos) {
         if (s.secondary && secondaryShellOwnsBreak(dos)) continue;
         run = thisRun;
         if (s.expectBanner) lastBanner = run;
+        if (s.restart) lastBanner = run - bannerInterval;  // the environment starts afresh
     }
 }
 

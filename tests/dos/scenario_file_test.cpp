@@ -70,6 +70,38 @@ TEST(ScenarioFile, KeysFillTheScenario) {
     EXPECT_EQ(two.onlyOn, dos_session::Dos::freedos);
 }
 
+// QEMU's keys: typed keys, a machine, a restart make a scenario QEMU's; machine: dosbox keeps
+// one off QEMU; dos: freedos runs on QEMU too; a new boot may start after a section line.
+TEST(ScenarioFile, QemuScenariosAndWhereTheyRun) {
+    using dos_session::Dos;
+    Files files;
+    std::vector<Scenario> read = files.read(
+        "scenario: typed\ntype: 400 ctrl-pause y\nrun: VOK.EXE C /C\ntermination: 1\n"
+        "# --- a section\n"
+        "scenario: restart\nrestart: yes\nrun: VOK.EXE W\n"
+        "scenario: cpu\nmachine: -cpu 486\nrun: VOK.EXE 7E\n"
+        "scenario: dosbox pc\nmachine: dosbox\nrun: VOK.EXE P\n"
+        "scenario: freedos\ndos: freedos\nrun: VOK.EXE D\n");
+    ASSERT_EQ(read.size(), 5u);
+    EXPECT_EQ(read[0].typed, (std::vector<std::pair<int, std::string>>{{400, "ctrl-pause"}, {400, "y"}}));
+    EXPECT_EQ(read[0].termination, 1);
+    EXPECT_FALSE(read[0].sectionStart);
+    EXPECT_TRUE(read[1].restart);
+    EXPECT_TRUE(read[1].sectionStart);
+    EXPECT_FALSE(read[2].sectionStart);
+    for (int i : {0, 1, 2})
+        EXPECT_EQ(read[i].onlyOn, Dos::qemu) << read[i].name;
+    auto names = [&](Dos dos) {
+        std::vector<std::string> chosen;
+        for (const Scenario& s : scenariosFor(read, dos))
+            chosen.push_back(s.name);
+        return chosen;
+    };
+    EXPECT_EQ(names(Dos::qemu), (std::vector<std::string>{"typed", "restart", "cpu", "freedos"}));
+    EXPECT_EQ(names(Dos::freedos), (std::vector<std::string>{"dosbox pc", "freedos"}));
+    EXPECT_EQ(names(Dos::dosbox), (std::vector<std::string>{"dosbox pc"}));
+}
+
 // Each error names the file and the line: of the key, or of the scenario for what its keys
 // say together.
 TEST(ScenarioFile, ErrorsNameTheLine) {
@@ -83,7 +115,8 @@ TEST(ScenarioFile, ErrorsNameTheLine) {
         {"scenario: a\nrun: VOK.EXE R\nbogus: 1\n", ":3: unknown key 'bogus'"},
         {"scenario: a\nrun: VOK.EXE R\nno colon\n", ":3: expected key: value"},
         {"scenario: a\nrun: VOK.EXE R\nscenario: a\n", ":3: scenario a appears twice"},
-        {"scenario: a\nrun: VOK.EXE R\ndos: qemu\n", ":3: dos: dosbox or freedos"},
+        {"scenario: a\nrun: VOK.EXE R\ndos: windows\n", ":3: dos: dosbox, freedos or qemu"},
+        {"scenario: a\nrun: VOK.EXE R\ndos: dosbox\ntype: 100 y\n", ":1: scenario a: type, restart and machine are QEMU's"},
         {"scenario: a\n\nrun: VOK.EXE R\nbatch: GO.BAT\n", ":1: scenario a needs one run: or one batch:"},
         {"scenario: a\nbatch: GO.BAT\nstdout: x\n",
          ":1: scenario a: batch: goes with set, keys, date, file, dos, exit, var, novar, screen, attr, "

@@ -317,6 +317,10 @@ TEST(BreakGuard, VectorsComeBackWhateverEndsTheWait) {
         EXPECT_EQ(result.byCtrlC, c.byCtrlC) << c.name;
         EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
         EXPECT_TRUE(same(vectorOf(run, 0x1B), breakBefore)) << c.name;
+        // The guard clears the BIOS's break bit, which FreeDOS would act on after the run.
+        if (!c.byCtrlC) {
+            EXPECT_EQ(run.byteAt(0x40, 0x71) & 0x80, 0) << c.name;
+        }
         if (c.byCtrlC) {
             EXPECT_EQ(run.variable("VOK"), "old") << c.name << ": DOS ended it, nothing was stored";
             EXPECT_NE(run.standardOutput.find("^C\r\n"), std::string::npos) << c.name;

@@ -108,6 +108,22 @@ TEST(MovingText, TheKeyAsCTakesIt) {
     }
 }
 
+// Under /C a Ctrl-Break while the text moves does not end T; without /C DOS ends it.
+TEST(MovingText, CtrlBreakWhileTheTextMoves) {
+    for (bool guard : {true, false}) {
+        Pc pc;
+        pc.setPollStep(0.25);
+        pc.addTextFile("C:\\NEWS.TXT", alphabet(104));
+        pc.queueKeys({{0x0000, 20}, {0x1E61, 40}});
+        platform::FarPointer before{pc.wordAt(0, 0x1B * 4), pc.wordAt(0, 0x1B * 4 + 2)};
+        sim::RunResult r = pc.vok(guard ? "T \"C:\\NEWS.TXT\" /C" : "T \"C:\\NEWS.TXT\"");
+        EXPECT_EQ(r.byCtrlC, !guard);
+        EXPECT_EQ(r.exitCode, guard ? 'A' : 0);
+        EXPECT_EQ(pc.wordAt(0, 0x1B * 4), before.offset);
+        EXPECT_EQ(pc.wordAt(0, 0x1B * 4 + 2), before.segment);
+    }
+}
+
 TEST(MovingText, AKeyWaitingAtTheStartIsEmptiedAway) {
     Pc pc;
     pc.setPollStep(0.25);

@@ -4,10 +4,19 @@
         .code16
         .section .text.breakGuard, "ax"
 
-// INT 1Bh: note the Ctrl-Break and return; DOS never hears of it.
+// INT 1Bh: note the Ctrl-Break and return; DOS never hears of it. The BIOS has set the break
+// bit at 40:71h before it called us, and FreeDOS ends the program at its next break check when
+// it finds the bit set: clear it.
         .globl  breakGuardHandler
 breakGuardHandler:
         movb    $1, %cs:breakGuardState+8
+        pushw   %ds
+        pushw   %ax
+        movw    $0x40, %ax
+        movw    %ax, %ds
+        andb    $0x7F, 0x71
+        popw    %ax
+        popw    %ds
         iretw
 
 // INT 23h: INT 1Bh back to its saved vector, then on to the saved INT 23h handler, which

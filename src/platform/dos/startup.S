@@ -1,11 +1,11 @@
-// Start-up of a tiny-model program (.EXE with CS = SS = PSP, or .COM). Entry at offset 100h
-// with DS = ES = the PSP: clear the direction flag and the bss, move the stack to the top of
-// our own stack area with the high word of ESP cleared, and call programMain, which ends the
-// process itself.
+// Start-up of a tiny-model program (.EXE with CS = SS = PSP, or .COM), entered from the
+// processor check (processor_check.S, at offset 100h) with DS = ES = the PSP: clear the
+// direction flag and the bss, move the stack to the top of our own stack area with the high
+// word of ESP cleared, and call programMain, which ends the process itself.
         .code16gcc
         .section .startup, "ax"
-        .globl  _start
-_start:
+        .globl  start386
+start386:
         cli
         movw    %cs, %ax
         movw    %ax, %ds

@@ -6,7 +6,7 @@ ENTRY(_start)
 SECTIONS
 {
     . = 0x100;
-    .text : { *(.startup) *(.text .text.*) }
+    .text : { *(.startup.check) *(.startup) *(.text .text.*) }
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     .init_array : { *(.init_array*) *(.ctors*) }

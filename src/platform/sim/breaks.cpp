@@ -1,5 +1,6 @@
 // Ctrl-Break and Ctrl-C through the vectors. The program's handlers are modelled on what the
-// real ones do (platform/dos/break_guard.S): INT 1Bh sets breakSeen; INT 23h puts the saved
+// real ones do (platform/dos/break_guard.S): INT 1Bh sets breakSeen and clears the BIOS's
+// break bit at 40:71h; INT 23h puts the saved
 // INT 1Bh vector back, as program writes, and goes on to the saved INT 23h vector.
 #include "platform/sim/breaks.h"
 
@@ -30,6 +31,7 @@ void Breaks::ctrlBreak() {
     platform::FarPointer handler = vectorOf(memory_, breakVector);
     if (isAt(handler, programPspSegment, guardBreakHandler)) {
         guard_.breakSeen = 1;
+        memory_.at(biosData, bda::breakFlag) &= 0x7F;
     } else if (isAt(handler, dosBreakHandlerSegment, dosBreakHandler)) {
         dosBreak_ = true;
     }

@@ -19,7 +19,6 @@ uint16_t nextSlot(uint16_t pointer) {
 }
 
 constexpr uint16_t ctrlBreak = 0x0000;
-constexpr uint16_t breakFlag = 0x71;
 constexpr uint8_t lastStandardScan = 0x84;
 // A program that only looks at the keyboard this often, with no key to come, waits forever.
 constexpr unsigned idleLookLimit = 10000;
@@ -83,7 +82,7 @@ void Keyboard::deliver() {
         if (pending_.front().code == ctrlBreak) {
             pending_.pop_front();
             memory_.setWord(biosData, bda::keyHead, ringPointer(bda::keyTail));
-            memory_.at(biosData, breakFlag) |= 0x80;
+            memory_.at(biosData, bda::breakFlag) |= 0x80;
             breaks_.ctrlBreak();
             ringPush(ctrlBreak, Writer::machine);
             continue;

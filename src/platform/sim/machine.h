@@ -91,6 +91,20 @@ struct RunResult {
 // The processor generations the processor test tells apart (i80386: an 80386 or later).
 enum class Processor { i8086, i80186, i80286, i80386 };
 
+// FLAGS as PUSHF reads them back after POPF wrote them, in real mode: bit 1 reads as set and
+// bits 3 and 5 as clear; the 8086 and 80186 read bits 12 to 15 as set, the 80286 as clear; the
+// 80386 keeps bits 12 to 14 and reads 15 as clear.
+constexpr uint16_t flagsAsRead(Processor processor, uint16_t written) {
+    uint16_t flags = static_cast<uint16_t>((written & 0x0FD7) | 0x0002);
+    switch (processor) {
+        case Processor::i8086:
+        case Processor::i80186: return static_cast<uint16_t>(flags | 0xF000);
+        case Processor::i80286: return flags;
+        case Processor::i80386: break;
+    }
+    return static_cast<uint16_t>(flags | (written & 0x7000));
+}
+
 struct Version {
     uint8_t major, minor;
 };

@@ -21,7 +21,7 @@ constexpr uint16_t equipment = 0x10, memoryKilobytes = 0x13;
 constexpr uint16_t keyFlags = 0x17, keyHead = 0x1A, keyTail = 0x1C;
 constexpr uint16_t ringStart = 0x1E, ringEnd = 0x3E, ringStartPointer = 0x80, ringEndPointer = 0x82;
 constexpr uint16_t mode = 0x49, columns = 0x4A, pageBytes = 0x4C, cursor = 0x50, cursorType = 0x60;
-constexpr uint16_t page = 0x62, crtPort = 0x63, ticks = 0x6C, midnight = 0x70, rows = 0x84;
+constexpr uint16_t page = 0x62, crtPort = 0x63, ticks = 0x6C, midnight = 0x70, breakFlag = 0x71, rows = 0x84;
 constexpr uint16_t characterHeight = 0x85, videoControl = 0x87;
 }  // namespace bda
 

@@ -51,10 +51,7 @@ void interruptWithBuffers(uint8_t number, Registers& regs, void* atSi, uint16_t 
 
 bool shiftCountUnmasked() { return sim::currentMachine().processor() == sim::Processor::i8086; }
 
-bool nestedTaskFlagKept() {
-    sim::Processor processor = sim::currentMachine().processor();
-    return processor == sim::Processor::i80186 || processor == sim::Processor::i80386;
-}
+bool nestedTaskFlagKept() { return (sim::flagsAsRead(sim::currentMachine().processor(), 0x4000) & 0x4000) != 0; }
 
 uint8_t peekByte(uint16_t segment, uint16_t offset) {
     return sim::currentMachine().programPeek(segment, offset);
