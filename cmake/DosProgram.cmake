@@ -33,10 +33,12 @@ set(DOS_PLATFORM_SOURCES
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/platform/dos/tiny.ld)
 set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
 
-# add_dos_program(NAME FORMAT exe|com OUTPUT FILE.EXT ENTRY function STACK bytes SOURCES ...)
-# ENTRY is the extern "C" function that the start-up code calls.
+# add_dos_program(NAME FORMAT exe|com OUTPUT FILE.EXT ENTRY function STACK bytes
+#                 [TRAILER file] SOURCES ...)
+# ENTRY is the extern "C" function that the start-up code calls. An .EXE's TRAILER goes behind
+# its load module, in the file but not in memory.
 function(add_dos_program name)
-    cmake_parse_arguments(ARG "" "FORMAT;OUTPUT;ENTRY;STACK" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "FORMAT;OUTPUT;ENTRY;STACK;TRAILER" "SOURCES" ${ARGN})
     set(elf ${name}_elf)
     add_executable(${elf} ${ARG_SOURCES} ${DOS_PLATFORM_SOURCES})
     target_include_directories(${elf} PRIVATE ${PROJECT_SOURCE_DIR}/src)
@@ -52,8 +54,8 @@ function(add_dos_program name)
     add_custom_command(
         OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OUTPUT_DIR}
-        COMMAND mkdosexe ${ARG_FORMAT} $<TARGET_FILE:${elf}> ${output}
-        DEPENDS ${elf} mkdosexe
+        COMMAND mkdosexe ${ARG_FORMAT} $<TARGET_FILE:${elf}> ${output} ${ARG_TRAILER}
+        DEPENDS ${elf} mkdosexe ${ARG_TRAILER}
         COMMENT "Making ${ARG_OUTPUT}")
     add_custom_target(${name} ALL DEPENDS ${output})
 endfunction()

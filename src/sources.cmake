@@ -9,6 +9,7 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/shell.cpp
     ${PROJECT_SOURCE_DIR}/src/core/sound.cpp
     ${PROJECT_SOURCE_DIR}/src/core/help.cpp
+    ${PROJECT_SOURCE_DIR}/src/help/screen_file.cpp
     ${PROJECT_SOURCE_DIR}/src/input/keys.cpp
     ${PROJECT_SOURCE_DIR}/src/input/string_input.cpp
     ${PROJECT_SOURCE_DIR}/src/input/keyboard_buffer.cpp

@@ -4,6 +4,8 @@
 //                                       image plus what bss and stack need (at least 33, at
 //                                       most 256 paragraphs)
 //   mkdosexe com INPUT.elf OUTPUT.COM   the flat image
+// A TRAILER file given after OUTPUT is appended to an .EXE behind its load module: DOS does not
+// load it, the program reads it from its own file.
 #include <elf.h>
 
 #include <cstdint>
@@ -97,8 +99,9 @@ bool makeExe(const Image& image, std::vector<uint8_t>& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || (std::string(argv[1]) != "exe" && std::string(argv[1]) != "com")) {
-        std::cerr << "usage: mkdosexe exe|com INPUT.elf OUTPUT\n";
+    bool exe = argc >= 2 && std::string(argv[1]) == "exe";
+    if (argc < 4 || argc > (exe ? 5 : 4) || (!exe && std::string(argv[1]) != "com")) {
+        std::cerr << "usage: mkdosexe exe INPUT.elf OUTPUT [TRAILER] | com INPUT.elf OUTPUT\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -106,8 +109,13 @@ int main(int argc, char** argv) {
     Image image;
     if (!readImage(elf, image)) return 1;
     std::vector<uint8_t> out;
-    if (std::string(argv[1]) == "exe") {
+    if (exe) {
         if (!makeExe(image, out)) return 1;
+        if (argc == 5) {
+            std::ifstream trailer(argv[4], std::ios::binary);
+            if (!trailer) return fail(std::string("cannot read ") + argv[4]) ? 0 : 1;
+            out.insert(out.end(), std::istreambuf_iterator<char>(trailer), std::istreambuf_iterator<char>());
+        }
     } else {
         out = image.bytes;
     }
