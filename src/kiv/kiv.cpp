@@ -1,6 +1,7 @@
 // KIV: word 1 of the command tail is copied out as the program's path, the child's tail is
-// built over our own in the PSP, and word 3 is parsed into our first FCB. The child's first FCB
-// is our second one, which DOS filled from our second word, the child's first argument.
+// built over our own in the PSP, and words 2 and 3 are parsed into our two FCBs for the child.
+// What DOS left in them is not used: where the shell's parse stops at the "\" of our first
+// argument, the program's path, both are blank.
 #include "kiv/kiv.h"
 
 #include <stddef.h>
@@ -12,8 +13,11 @@ namespace {
 
 using platform::Registers;
 
-constexpr uint16_t firstFcb = 0x5C;   // cleared, then word 3: the child's second FCB
-constexpr uint16_t secondFcb = 0x6C;  // as DOS left it: the child's first FCB
+// Word 2 into the first, word 3 into the second. A parse fills 12 bytes (some DOSes clear the
+// 4 after them), so neither reaches the other FCB or the tail at 80h.
+constexpr uint16_t firstFcb = 0x5C;
+constexpr uint16_t secondFcb = 0x6C;
+constexpr uint16_t fcbSize = secondFcb - firstFcb;
 constexpr uint16_t tailLength = 0x80;
 constexpr uint16_t tailText = 0x81;
 constexpr uint16_t tailCapacity = 127;
@@ -107,8 +111,8 @@ extern "C" void kivMain() {
     write(bannerText);
 
     uint8_t* const psp = platform::ownPsp();
-    for (uint16_t i = 0; i < 16; ++i)
-        psp[firstFcb + i] = i >= 1 && i <= 11 ? ' ' : 0;
+    for (uint16_t i = 0; i < 2 * fcbSize; ++i)
+        psp[firstFcb + i] = i % fcbSize >= 1 && i % fcbSize <= 11 ? ' ' : 0;
 
     // The tail up to its CR or its length: tabs become blanks until word 3 begins.
     uint8_t* const text = psp + tailText;
@@ -117,7 +121,7 @@ extern "C" void kivMain() {
     while (end < length && text[end] != carriageReturn)
         ++end;
     uint16_t wordStart[3];
-    uint8_t words = 0;
+    uint16_t words = 0;
     for (uint16_t i = 0; i < end && words < 3; ++i) {
         if (text[i] == '\t') text[i] = ' ';
         if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) wordStart[words++] = i;
@@ -129,12 +133,13 @@ extern "C" void kivMain() {
         programPath[pathLength++] = static_cast<char>(text[i]);
     programPath[pathLength] = '\0';
 
-    if (words == 3) {
-        regs = {};
+    // Both before the tail moves; a missing word leaves its FCB blank. 2901h reads only AL,
+    // DS:SI and ES:DI.
+    for (uint16_t word = 1; word < words; ++word) {
         regs.ax = 0x2901;
         regs.ds = regs.es = platform::ownSegment();
-        regs.si = static_cast<uint16_t>(tailText + wordStart[2]);
-        regs.di = firstFcb;
+        regs.si = static_cast<uint16_t>(tailText + wordStart[word]);
+        regs.di = static_cast<uint16_t>(firstFcb + (word - 1) * fcbSize);
         dos(regs);
     }
 
@@ -149,7 +154,7 @@ extern "C" void kivMain() {
     text[childLength] = carriageReturn;
 
     const uint16_t segment = platform::ownSegment();
-    platform::ExecParameterBlock block{0, tailLength, segment, secondFcb, segment, firstFcb, segment};
+    platform::ExecParameterBlock block{0, tailLength, segment, firstFcb, segment, secondFcb, segment};
     regs = {};
     platform::execProgram(programPath, block, regs);
     if (regs.carry()) execFailed(regs.al());

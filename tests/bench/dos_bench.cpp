@@ -274,43 +274,33 @@ void printTable(const fs::path& dosDir, const std::vector<Series>& series, const
     printRow("seconds the session took", dosbox, seconds(dosbox), "", freedos, seconds(freedos), "");
 }
 
-void usage() {
-    std::cerr << "usage: dos_bench --dosbox PATH --dos-dir DIR [--freedos IMAGE] [--work DIR] [--keep]\n"
-                 "                 [--timeout SECONDS]\n";
+const char* const usage =
+    "usage: dos_bench --dosbox PATH --dos-dir DIR [--freedos IMAGE] [--work DIR] [--keep]\n"
+    "                 [--timeout SECONDS]\n";
+
+// Each DOS is a session of its own: DOSBox's own DOS first, then the image's.
+int run(SessionOptions options) {
+    const std::optional<fs::path> freedos = options.freedos;
+    options.freedos.reset();
+    std::vector<Series> series = allSeries();
+    Figures dosbox = measure(options, series);
+    Figures freedosFigures;
+    freedosFigures.problem = "no image";
+    if (freedos) {
+        SessionOptions freedosOptions = options;
+        freedosOptions.freedos = freedos;
+        freedosFigures = measure(freedosOptions, series);
+    }
+    printTable(options.dosDir, series, dosbox, freedosFigures);
+    bool imageMissing = freedosFigures.problem == "no image";
+    return dosbox.problem.empty() && (freedosFigures.problem.empty() || imageMissing) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     SessionOptions options;
-    Arguments args(argc, argv, usage);
-    for (std::string arg; args.next(arg);)
-        if (!args.sessionOption(arg, options)) args.fail();
-    // Each DOS is a session of its own: DOSBox's own DOS first, then the image's.
-    const std::optional<fs::path> freedos = options.freedos;
-    options.freedos.reset();
-    if (options.dosDir.empty()) {
-        usage();
-        return 2;
-    }
-    try {
-        std::vector<Series> series = allSeries();
-        Figures dosbox = measure(options, series);
-        Figures freedosFigures;
-        freedosFigures.problem = "no image";
-        if (freedos) {
-            SessionOptions freedosOptions = options;
-            freedosOptions.freedos = freedos;
-            freedosFigures = measure(freedosOptions, series);
-        }
-        printTable(options.dosDir, series, dosbox, freedosFigures);
-        bool imageMissing = freedosFigures.problem == "no image";
-        return dosbox.problem.empty() && (freedosFigures.problem.empty() || imageMissing) ? 0 : 1;
-    } catch (const FileError& error) {
-        std::cout << "dos_bench: " << error.message << "\n";
-        return 2;
-    } catch (const fs::filesystem_error& error) {
-        std::cout << "dos_bench: " << error.what() << "\n";
-        return 2;
-    }
+    return toolMain(argc, argv, {.name = "dos_bench", .usage = usage, .session = options, .run = [&] {
+                                     return run(options);
+                                 }});
 }

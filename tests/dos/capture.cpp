@@ -1,7 +1,7 @@
 // CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
 //
 //   CAPTURE NAME [-kHHHH[,HHHH...]] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD]
-//           [-r] [-eN] [-s[N]] [-aN] [-o] [-p] [-n] [PROGRAM args...]
+//           [-r] [-eN] [-s[N]] [-aN] [-o] [-p] [-n] [-b] [PROGRAM args...]
 //
 //   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
 //   -t  the key word HHHH typed into the BIOS buffer N timer ticks after the program started
@@ -25,6 +25,7 @@
 //   -p  before the run, find where DOS loads the program (INT 21h 4B01h) and report it
 //   -n  leave the keyboard buffer as it is before the run, and put the first 8 keys left after
 //       it back, so that the next run finds them
+//   -b  pass the program two blank FCBs, as a shell does whose parse stops at a path's "\"
 //
 // Writes NAME.OUT and NAME.ERR (the program's standard output and error) and NAME.RES, one
 // line:
@@ -390,10 +391,12 @@ uint8_t childTail[fullTail + 1];  // length, text, CR unless the text fills it
 uint8_t fcb1[37];
 uint8_t fcb2[37];
 
-// The FCBs as COMMAND.COM fills them: the first two words of the tail parsed as file names.
-void parseFcbs() {
+// The FCBs as COMMAND.COM fills them: the first two words of the tail parsed as file names;
+// blank ones without parse.
+void fillFcbs(bool parse) {
     for (uint8_t i = 1; i < 12; ++i)
         fcb1[i] = fcb2[i] = ' ';
+    if (!parse) return;
     Registers regs;
     regs.ax = 0x2901;
     regs.ds = regs.es = platform::ownSegment();
@@ -448,7 +451,7 @@ extern "C" void captureMain() {
     if (baseName[0] == '\0') {
         static const char usage[] =
             "usage: CAPTURE NAME [-kHHHH,...] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] "
-            "[-dYYYYMMDD] [-r] [-eN] [-s[N]] [-aN] [-o] [-p] [-n] [PROGRAM args...]\r\n";
+            "[-dYYYYMMDD] [-r] [-eN] [-s[N]] [-aN] [-o] [-p] [-n] [-b] [PROGRAM args...]\r\n";
         fail(usage, sizeof usage - 1);
     }
 
@@ -468,6 +471,7 @@ extern "C" void captureMain() {
     bool toConsole = false;
     bool probe = false;
     bool keepKeys = false;
+    bool blankFcbs = false;
     bool changeDate = false;
     bool dateBack = false;
     bool levelGiven = false;
@@ -536,6 +540,8 @@ extern "C" void captureMain() {
             probe = true;
         } else if (option == 'n') {
             keepKeys = true;
+        } else if (option == 'b') {
+            blankFcbs = true;
         } else if (option == 'r') {
             dateBack = true;
         } else if (option == 'e') {
@@ -618,7 +624,7 @@ extern "C" void captureMain() {
         if (changeDate) setDate(wanted);
         timeBefore = currentTime();
 
-        parseFcbs();
+        fillFcbs(!blankFcbs);
         platform::ExecParameterBlock block{};
         block.environmentSegment = 0;
         block.tailOffset = offsetOf(childTail);

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -22,7 +23,46 @@ const std::string workMarker = ".dos_runner";
 
 }  // namespace
 
-const char* dosLabel(Dos dos) { return dos == Dos::freedos ? "FreeDOS" : "DOSBox"; }
+// --- The DOS layers ------------------------------------------------------------------------
+
+namespace {
+
+struct Layer {
+    Dos dos;
+    const char* name;
+    const char* label;
+    bool secondaryShellOwnsBreak;
+};
+
+constexpr Layer layers[] = {
+    {Dos::dosbox, "dosbox", "DOSBox", false},
+    {Dos::freedos, "freedos", "FreeDOS", true},
+};
+
+const Layer& layerOf(Dos dos) {
+    for (const Layer& layer : layers)
+        if (layer.dos == dos) return layer;
+    return layers[0];
+}
+
+}  // namespace
+
+const char* dosLabel(Dos dos) { return layerOf(dos).label; }
+const char* dosName(Dos dos) { return layerOf(dos).name; }
+bool secondaryShellOwnsBreak(Dos dos) { return layerOf(dos).secondaryShellOwnsBreak; }
+
+std::optional<Dos> dosNamed(const std::string& name) {
+    for (const Layer& layer : layers)
+        if (name == layer.name) return layer.dos;
+    return std::nullopt;
+}
+
+std::string dosNames() {
+    std::string names;
+    for (size_t i = 0; i < std::size(layers); ++i)
+        names += std::string(i == 0 ? "" : i + 1 == std::size(layers) ? " or " : ", ") + layers[i].name;
+    return names;
+}
 
 // --- Text and files ------------------------------------------------------------------------
 
@@ -51,6 +91,15 @@ void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
     if (!out) throw FileError{"cannot write " + path.string()};
+}
+
+std::string withDosLineEnds(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
 }
 
 // --- The work directory ------------------------------------------------------------------------------
@@ -406,8 +455,24 @@ bool Arguments::sessionOption(const std::string& option, SessionOptions& options
 }
 
 void Arguments::fail() const {
-    usage_();
+    std::cerr << usage_;
     std::exit(2);
+}
+
+int toolMain(int argc, char** argv, const Tool& tool) {
+    Arguments args(argc, argv, tool.usage);
+    for (std::string word; args.next(word);) {
+        if (!args.sessionOption(word, tool.session) && !(tool.option && tool.option(word, args))) args.fail();
+    }
+    if (tool.session.dosDir.empty() || (tool.complete && !tool.complete())) args.fail();
+    try {
+        return tool.run();
+    } catch (const FileError& error) {
+        std::cout << tool.name << ": " << error.message << "\n";
+    } catch (const fs::filesystem_error& error) {
+        std::cout << tool.name << ": " << error.what() << "\n";
+    }
+    return 2;
 }
 
 namespace {

@@ -1,4 +1,5 @@
-// One session of headless DOSBox for the host tools (dos_runner, dos_package, dos_bench): a
+// One session of headless DOSBox for the host tools (dos_runner, dos_package, dos_pictures,
+// dos_bench), and the main() they share: a
 // work directory with the DOS programs, DOSBox with a configuration written per run, under
 // DOSBox's own DOS (the work directory is drive C:) or FreeDOS booted from a copy of a
 // diskette image (the work directory's DOS files and directories go into the image's \T with
@@ -10,6 +11,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,10 +30,21 @@ std::string trim(const std::string& text);
 std::string upper(std::string text);
 std::string readFile(const fs::path& path, bool* found = nullptr);
 void writeFile(const fs::path& path, const std::string& text);
+// The text with every bare line feed as CR LF: FreeCOM loses its way in a batch file with
+// bare line feeds (a GOTO never returns).
+std::string withDosLineEnds(const std::string& text);
 
+// The DOS layers a session boots. A new layer is a value here, its row in the table of
+// dos_session.cpp and its way of running a session in runSession.
 enum class Dos { dosbox, freedos };
 
-const char* dosLabel(Dos dos);
+const char* dosLabel(Dos dos);  // for people: "DOSBox", "FreeDOS"
+const char* dosName(Dos dos);   // for files and options: "dosbox", "freedos"
+std::optional<Dos> dosNamed(const std::string& name);
+std::string dosNames();  // "dosbox or freedos"
+// Whether a program run by the layer's shell in a secondary shell (COMSPEC /C) finds that
+// shell through INT 23h, or the outer one (DOSBox's nested shell leaves INT 23h alone).
+bool secondaryShellOwnsBreak(Dos dos);
 
 struct SessionOptions {
     std::string dosbox;
@@ -51,7 +64,7 @@ Dos dosOf(const SessionOptions& options);
 // --freedos IMAGE, --work DIR, --keep and --timeout SECONDS.
 class Arguments {
 public:
-    Arguments(int argc, char** argv, void (*usage)()) : words_(argv + 1, argv + argc), usage_(usage) {}
+    Arguments(int argc, char** argv, const char* usage) : words_(argv + 1, argv + argc), usage_(usage) {}
     bool next(std::string& word);
     std::string value();
     bool nextIs(const std::string& word) const { return at_ < words_.size() && words_[at_] == word; }
@@ -62,8 +75,25 @@ public:
 private:
     std::vector<std::string> words_;
     size_t at_ = 0;
-    void (*usage_)();
+    const char* usage_;
 };
+
+// A host DOS tool, for toolMain: its name (in its messages), its usage text, where the
+// session options go, and its own options (false for a word that is not one), whether the
+// command line is complete beyond --dos-dir, and its work, which gives the exit code.
+struct Tool {
+    const char* name;
+    const char* usage;
+    SessionOptions& session;
+    std::function<bool(const std::string& option, Arguments& args)> option = nullptr;
+    std::function<bool()> complete = nullptr;
+    std::function<int()> run;
+};
+
+// The main() of every host DOS tool: reads the command line, runs the tool and gives its exit
+// code. A wrong command line shows the usage and gives 2; so does a FileError or a file system
+// error, shown as "NAME: message".
+int toolMain(int argc, char** argv, const Tool& tool);
 
 // The work directory: prepareWork gives a fresh one (the requested one emptied, when it is
 // one of ours, or a new one next to dosDir); copyPrograms copies dosDir's files into it,

@@ -65,17 +65,7 @@ std::vector<std::string> zipNames(const fs::path& zip) {
 
 // --- What the package holds ----------------------------------------------------------------------
 
-// The text with every line end CR LF.
-std::string dosLines(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-        out += text[i];
-    }
-    return out;
-}
-
-bool onlyDosLines(const std::string& text) { return dosLines(text) == text; }
+bool onlyDosLines(const std::string& text) { return withDosLineEnds(text) == text; }
 
 // The package's files (paths with "/", as a zip stores them) and where each comes from.
 std::map<std::string, fs::path> expectedFiles(const Options& options) {
@@ -125,7 +115,7 @@ std::vector<std::string> checkContents(const Options& options, const fs::path& r
         if (!found || source.empty()) continue;  // missing: already reported
         std::string wanted = readFile(source);
         bool textFile = source.extension() != ".EXE" && source.extension() != ".COM";
-        if (textFile) wanted = dosLines(wanted);
+        if (textFile) wanted = withDosLineEnds(wanted);
         if (text != wanted)
             problems.push_back(name + " differs from " + source.string() + (textFile ? " (with CR LF line ends)" : ""));
     }
@@ -248,40 +238,30 @@ int run(const Options& options) {
     return problems.empty() ? 0 : 1;
 }
 
-void usage() {
-    std::cerr << "usage: dos_package --dosbox PATH --cmake PATH --zip FILE --dos-dir DIR --source DIR\n"
-                 "                   [--freedos IMAGE] [--work DIR] [--keep] [--timeout SECONDS]\n";
-}
+const char* const usage =
+    "usage: dos_package --dosbox PATH --cmake PATH --zip FILE --dos-dir DIR --source DIR\n"
+    "                   [--freedos IMAGE] [--work DIR] [--keep] [--timeout SECONDS]\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    Arguments args(argc, argv, usage);
-    for (std::string arg; args.next(arg);) {
-        if (args.sessionOption(arg, options)) continue;
-        if (arg == "--cmake") {
-            options.cmake = args.value();
-        } else if (arg == "--zip") {
-            options.zip = args.value();
-        } else if (arg == "--source") {
-            options.source = args.value();
-        } else {
-            args.fail();
-        }
-    }
-    if (options.cmake.empty() || options.zip.empty() || options.dosDir.empty() || options.source.empty() ||
-        options.timeout <= 0) {
-        usage();
-        return 2;
-    }
-    try {
-        return run(options);
-    } catch (const FileError& error) {
-        std::cout << "dos_package: " << error.message << "\n";
-        return 2;
-    } catch (const fs::filesystem_error& error) {
-        std::cout << "dos_package: " << error.what() << "\n";
-        return 2;
-    }
+    return toolMain(argc, argv,
+                    {.name = "dos_package",
+                     .usage = usage,
+                     .session = options,
+                     .option = [&](const std::string& option, Arguments& args) {
+                         if (option == "--cmake") {
+                             options.cmake = args.value();
+                         } else if (option == "--zip") {
+                             options.zip = args.value();
+                         } else if (option == "--source") {
+                             options.source = args.value();
+                         } else {
+                             return false;
+                         }
+                         return true;
+                     },
+                     .complete = [&] { return !options.cmake.empty() && !options.zip.empty() && !options.source.empty(); },
+                     .run = [&] { return run(options); }});
 }

@@ -1,6 +1,7 @@
 // KIV on the simulated PC: the command line taken apart, the EXEC, the report and the exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kiv/kiv.h"
@@ -186,6 +187,48 @@ TEST(Kiv, FailedResizeEndsBeforeTheBanner) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(pc.standardOutput, "\r\nMemory resize failed, error code=07h.\r\n");
     EXPECT_EQ(pc.childTail, "(not run)");
+}
+
+// A program started with the FCBs at 5Ch and 6Ch set to these 12 bytes each, in place of the
+// ones run() parses from its tail: a child gets those of its EXEC, and a kernel whose parse
+// stops at a path's "\" leaves a program named with a path blank ones.
+struct StartedWithFcbs {
+    static inline std::string first, second;
+    static inline void (*program)() = nullptr;
+    static void run() {
+        uint8_t* psp = platform::ownPsp();
+        std::copy(first.begin(), first.end(), psp + 0x5C);
+        std::copy(second.begin(), second.end(), psp + 0x6C);
+        program();
+    }
+    static sim::RunResult start(Machine& pc, void (*what)(), const std::string& fcb1, const std::string& fcb2,
+                                const std::string& tail) {
+        first = fcb1;
+        second = fcb2;
+        program = what;
+        return pc.run(run, tail);
+    }
+};
+
+TEST(Kiv, BuildsTheChildsFcbsWhateverItsOwnHold) {
+    for (const std::string& own : {blankFcb, fcb("JUNK", "XYZ")}) {
+        test::Pc pc;
+        pc.addChildProgram("C:\\VOK.EXE", [&](const std::string& tail) {
+            const Machine::ExecCall call = *pc.lastExec();
+            return Machine::ChildResult{StartedWithFcbs::start(pc, vokMain, call.fcb1, call.fcb2, tail).exitCode, 0};
+        });
+        sim::RunResult r = StartedWithFcbs::start(pc, kivMain, own, own, " C:\\VOK.EXE R 5");
+        EXPECT_EQ(r.exitCode, 5);
+        EXPECT_EQ(pc.variable("VOK"), "5") << "VOK takes its command word from its first FCB";
+
+        Kiv kiv;
+        kiv.child("C:\\PROG.EXE");
+        StartedWithFcbs::start(kiv, kivMain, own, own, " C:\\PROG.EXE A.TXT B:B.TXT C");
+        ASSERT_TRUE(kiv.lastExec().has_value());
+        EXPECT_EQ(kiv.lastExec()->fcb1, fcb("A", "TXT"));
+        EXPECT_EQ(kiv.lastExec()->fcb2, "\x02" + fcb("B", "TXT").substr(1));
+        EXPECT_EQ(kiv.childTail, " A.TXT B:B.TXT C");
+    }
 }
 
 TEST(Kiv, VokRunUnderKivStoresItsResult) {

@@ -51,12 +51,7 @@ void writeBatchFiles(const fs::path& work, const fs::path& examples) {
     bool found = false;
     std::string text = readFile(examples / example.file, &found);
     if (!found) throw FileError{"cannot read " + (examples / example.file).string()};
-    std::string copy;
-    for (size_t i = 0; i < text.size(); ++i) {  // with DOS line ends, without an end-of-file mark
-        if (text[i] == '\x1A') break;
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) copy += '\r';
-        copy += text[i];
-    }
+    std::string copy = withDosLineEnds(text.substr(0, text.find('\x1A')));  // without an end-of-file mark
     if (!copy.empty() && copy.back() != '\n') copy += "\r\n";
     copy += "@CAPTURE EXAMPLE -s\r\n@ECHO done> DONE.TXT\r\n@ECHO end> END.TXT\r\n";
     writeFile(work / example.file, copy);
@@ -102,8 +97,12 @@ bool drawPicture(const fs::path& work, const std::string& shot, const std::strin
 
 int run(const Options& options) {
     std::vector<screen_picture::Font> fonts;
-    for (const fs::path& font : options.fonts)
-        fonts.push_back(screen_picture::loadFont(font));
+    try {
+        for (const fs::path& font : options.fonts)
+            fonts.push_back(screen_picture::loadFont(font));
+    } catch (const screen_picture::PictureError& error) {
+        throw FileError{error.message};
+    }
     if (checkTools(options.session) != Readiness::ready) return 2;
     fs::path work = prepareWork(options.session.work, options.session.dosDir);
     copyPrograms(options.session.dosDir, work);
@@ -119,34 +118,33 @@ int run(const Options& options) {
     return success ? 0 : 1;
 }
 
-void usage() {
-    std::cerr << "usage: dos_pictures --dosbox PATH --dos-dir DIR --examples DIR --out DIR --font FILE "
-                 "[--font FILE]... [--work DIR] [--keep]\n";
-}
+const char* const usage =
+    "usage: dos_pictures --dosbox PATH --dos-dir DIR --examples DIR --out DIR --font FILE "
+    "[--font FILE]... [--work DIR] [--keep]\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    Arguments args(argc, argv, usage);
-    for (std::string arg; args.next(arg);) {
-        if (args.sessionOption(arg, options.session)) continue;
-        if (arg == "--examples") options.examples = args.value();
-        else if (arg == "--out") options.out = args.value();
-        else if (arg == "--font") options.fonts.push_back(args.value());
-        else args.fail();
-    }
-    if (options.session.dosbox.empty() || options.session.dosDir.empty() || options.examples.empty() ||
-        options.out.empty() || options.fonts.empty()) {
-        usage();
-        return 2;
-    }
-    try {
-        return run(options);
-    } catch (const FileError& error) {
-        std::cerr << "dos_pictures: " << error.message << "\n";
-    } catch (const screen_picture::PictureError& error) {
-        std::cerr << "dos_pictures: " << error.message << "\n";
-    }
-    return 2;
+    return toolMain(argc, argv,
+                    {.name = "dos_pictures",
+                     .usage = usage,
+                     .session = options.session,
+                     .option = [&](const std::string& option, Arguments& args) {
+                         if (option == "--examples") {
+                             options.examples = args.value();
+                         } else if (option == "--out") {
+                             options.out = args.value();
+                         } else if (option == "--font") {
+                             options.fonts.push_back(args.value());
+                         } else {
+                             return false;
+                         }
+                         return true;
+                     },
+                     .complete = [&] {
+                         return !options.session.dosbox.empty() && !options.examples.empty() &&
+                                !options.out.empty() && !options.fonts.empty();
+                     },
+                     .run = [&] { return run(options); }});
 }
