@@ -17,12 +17,19 @@
 #                                 the register saves more
 #   -fno-jump-tables              a switch as compares: its table has 4-byte entries in 16-bit
 #                                 code and costs more than the compares it saves
+#   -mrtd                         a function with arguments on the stack pops them itself
+#                                 (RET n), not each call site (only functions with more than
+#                                 three arguments have any; the assembly entry points have none)
+#   -fno-tree-loop-im             no loop-invariant motion on trees, -fno-caller-saves no
+#   -fno-caller-saves             saving of registers around calls to keep a value in a
+#   -fno-tree-ch                  call-clobbered one, no loop header copying: each smaller, and
+#                                 each measured on the bench lines, none of them dearer
 set(DOS_CODEGEN_FLAGS
     -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -mgeneral-regs-only -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections
     -flto -flto-partition=one -mpreferred-stack-boundary=2 -mregparm=3 -malign-data=abi
-    -fomit-frame-pointer -fno-jump-tables)
+    -fomit-frame-pointer -fno-jump-tables -mrtd -fno-tree-loop-im -fno-caller-saves -fno-tree-ch)
 set(DOS_CXX_FLAGS ${DOS_CODEGEN_FLAGS} -std=c++20 -Wall -Wextra)
 set(DOS_PLATFORM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/dos/startup.S
