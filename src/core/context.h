@@ -60,6 +60,10 @@ struct CommandContext {
     bool traceEnabled = false;
     uint8_t extraRows = 0;
 
+    // A plain argument of length 0 (a slash right after the command word, or '') counts as
+    // none. Only W tells the two apart: there any argument, even an empty one, asks for the
+    // warm or cold report instead of a restart.
+    bool hasPlainArg() const { return plainArg.length != 0; }
     bool hasLocal(uint8_t flag) const { return (localFlags & flag) != 0; }
     bool hasOutput(uint8_t flag) const { return (outputFlags & flag) != 0; }
 };

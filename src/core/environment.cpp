@@ -102,6 +102,10 @@ VariableLocation findVariable(const EnvironmentBlock& block, const uint8_t* name
 }
 
 bool storeResultVariable(StoreMode mode) {
+    // A NUL would end the entry early and make the rest a variable of its own: a value ends at
+    // its first NUL, and a name holding one is no name (nothing is removed or written).
+    if (lengthBeforeNul(context.varName, context.varNameLength) != context.varNameLength) return true;
+    result.length = static_cast<uint8_t>(lengthBeforeNul(result.text + result.start, result.length));
     EnvironmentBlock block;
     if (!locateEnvironment(block)) return false;
     if (mode == StoreMode::normal) checkTrace(block);

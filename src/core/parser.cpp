@@ -26,6 +26,14 @@ int hexDigitValue(uint8_t c) {
 // Scan state: the position of the next character.
 uint16_t position;
 
+// An argument from start up to end; a NUL ends its text as the CR ends the tail, so that no
+// NUL from the tail reaches a prompt, a result or the environment.
+void recordArgument(Argument& argument, uint16_t start, uint16_t end) {
+    argument.present = true;
+    argument.start = static_cast<uint8_t>(start);
+    argument.length = lengthBeforeNul(commandTail() + start, static_cast<uint16_t>(end - start));
+}
+
 // The number right after a switch letter; the scan continues after it. Under C, S, N and W a
 // /W without a number (or with 0) means "no limit".
 uint16_t switchNumber(uint8_t letter) {
@@ -52,11 +60,11 @@ void parseSingleQuoted() {
         }
         ++end;
     }
-    context.plainArg = {true, static_cast<uint8_t>(start), static_cast<uint16_t>(end - start)};
+    recordArgument(context.plainArg, start, end);
     if (context.commandLetter == 'X') {
         uint8_t* words[] = {&context.argsWord1, &context.argsWord2};
         unsigned found = 0;
-        for (uint16_t i = start; i < end && found < 2; ++i) {
+        for (uint16_t i = start; i < start + context.plainArg.length && found < 2; ++i) {
             if (tailAt(i) != blank && (i == start || tailAt(i - 1) == blank))
                 *words[found++] = static_cast<uint8_t>(i);
         }
@@ -73,14 +81,13 @@ bool parseDoubleQuoted() {
         if (tailAt(close) == carriageReturn) return false;
         ++close;
     }
-    context.quotedArg = {true, static_cast<uint8_t>(position + 1),
-                         static_cast<uint16_t>(close - position - 1)};
+    recordArgument(context.quotedArg, position + 1, close);
     position = close + 1;
     return true;
 }
 
-// /V: the name runs to "=", CR, blank or slash and is upper-cased in place unless /V&. The
-// character that ends it becomes the "=" of varName. Gives false when the scan ends.
+// /V: the name runs to "=", CR, NUL, blank or slash and is upper-cased in place unless /V&.
+// The character that ends it becomes the "=" of varName. Gives false when the scan ends.
 bool parseVariableName() {
     uint8_t* tail = commandTail();
     if (tailAt(position) == '&') {
@@ -90,7 +97,7 @@ bool parseVariableName() {
     uint16_t start = position;
     for (;;) {
         uint8_t c = tailAt(position);
-        if (c == '=' || c == carriageReturn || c == blank || c == slash) break;
+        if (c == '=' || c == carriageReturn || c == 0 || c == blank || c == slash) break;
         if (!context.hasLocal(localFlag::keepCase)) tail[position] = toUpperBlank(c);
         ++position;
     }
@@ -200,8 +207,16 @@ ParsedNumber parseNumber(uint16_t at) {
     return {value, at};
 }
 
+// Out of line: inlined into its callers it costs more bytes than the calls.
+__attribute__((noinline)) uint16_t lengthBeforeNul(const uint8_t* text, uint16_t count) {
+    uint16_t length = 0;
+    while (length < count && text[length] != 0)
+        ++length;
+    return length;
+}
+
 uint16_t plainArgNumber() {
-    if (context.plainArg.length == 0) return 0;
+    if (!context.hasPlainArg()) return 0;
     return parseNumber(context.plainArg.start).value;
 }
 
@@ -220,7 +235,7 @@ void parseCommandTail(uint16_t start) {
         uint16_t begin = position;
         while (!endsPlainArgument(tailAt(position)))
             ++position;
-        context.plainArg = {true, static_cast<uint8_t>(begin), static_cast<uint16_t>(position - begin)};
+        recordArgument(context.plainArg, begin, position);
     }
     while (tailAt(position) != slash) {
         if (tailAt(position) == carriageReturn) return;

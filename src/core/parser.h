@@ -27,6 +27,9 @@ ParsedNumber parseHexNumber(uint16_t position);
 // Fills the context from the command tail, starting at the given position.
 void parseCommandTail(uint16_t start);
 
+// The length of the text up to its first NUL, at most count.
+uint16_t lengthBeforeNul(const uint8_t* text, uint16_t count);
+
 // 0 without a plain argument, otherwise the number at its start.
 uint16_t plainArgNumber();
 

@@ -42,7 +42,7 @@ uint8_t printerCommand() {
 uint8_t restartCommand() {
     if (context.quotedArg.present) {
         singleKeyInput();
-    } else if (context.plainArg.present) {
+    } else if (context.plainArg.present) {  // even one of length 0: W /H reports
         uint8_t warm = platform::peekWord(biosData, resetFlag) == warmStart;
         setResultNumber(warm);
         return warm;

@@ -52,7 +52,7 @@ uint32_t kilobytes(uint32_t sectors, uint16_t bytesPerSector) {
 }  // namespace
 
 uint8_t selectDrive() {
-    if (context.plainArg.length != 0) {
+    if (context.hasPlainArg()) {
         uint8_t drive = static_cast<uint8_t>((tailAt(context.plainArg.start) & 0x5F) - 'A');
         if (drive < 26) return drive;
     }
@@ -142,7 +142,7 @@ uint8_t directoryCommand() {
         return drive;
     }
     uint8_t drive = 0;
-    if (context.plainArg.length != 0) {
+    if (context.hasPlainArg()) {
         uint8_t c = tailAt(context.plainArg.start);
         if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 0x20);
         drive = static_cast<uint8_t>(c - 0x40);

@@ -55,7 +55,7 @@ uint8_t execCommand() {
 
     // The child's tail in place: the length byte before the argument, CR after it. Without an
     // argument the tail's own length byte and first position take them.
-    uint16_t start = context.plainArg.present ? context.plainArg.start : 0;
+    uint16_t start = context.hasPlainArg() ? context.plainArg.start : 0;
     uint8_t length = static_cast<uint8_t>(context.plainArg.length);
     uint8_t* tail = commandTail();
     tail[start - 1] = length;

@@ -68,7 +68,7 @@ uint8_t fullPath() {
 }  // namespace
 
 OpenedFile openFileWithSize(const Argument& name) {
-    if (!name.present) invalidCommandExit();
+    if (name.length == 0) invalidCommandExit();  // no name, as hasPlainArg() has it
     uint8_t length = copyName(name);
     if (length > 0 && path[length - 1] == backslash) {
         uint8_t before = tailAt(static_cast<uint16_t>(name.start + length - 2));

@@ -20,7 +20,7 @@ uint8_t numberResult(uint8_t value) {
 
 // The Ctrl-Break checking flag: read, or set and reported as set.
 uint8_t breakFlag() {
-    if (context.plainArg.length == 0) return numberResult(systemCall(0x21, 0x3300).dl());
+    if (!context.hasPlainArg()) return numberResult(systemCall(0x21, 0x3300).dl());
     uint8_t flag = static_cast<uint8_t>(plainArgNumber());
     systemCall(0x21, 0x3301, flag);
     return numberResult(flag);
@@ -56,7 +56,7 @@ uint8_t blankScreen() {
         attribute = static_cast<uint8_t>(((old << 4) | (old >> 4)) & 0x77);
     } else if (context.attributeValue != 0) {
         attribute = context.attributeValue;
-    } else if (context.plainArg.length != 0) {
+    } else if (context.hasPlainArg()) {
         attribute = attributeArgument();
     }
     context.attributeValue = attribute;
@@ -74,7 +74,7 @@ uint8_t blankScreenCommand() { return context.secondLetter == 'R' ? breakFlag() 
 uint8_t videoCommand() {
     bool border = context.extendedMode != 0;
     uint8_t old = border ? systemCall(video, 0x1008).bh() : systemCall(video, 0x0F00).al();
-    if (context.plainArg.length != 0) {
+    if (context.hasPlainArg()) {
         uint16_t at = context.plainArg.start;
         auto value = static_cast<uint8_t>(tailAt(at) - '0');
         if (context.plainArg.length >= 2) value = static_cast<uint8_t>(value * 10 + tailAt(at + 1) - '0');

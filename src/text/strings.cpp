@@ -42,8 +42,8 @@ bool standardInputIsConsole() {
 // ZE: one line straight into the result buffer; the CR that ends it is not counted. From the
 // console by DOS buffered input, which does the line editing and the echo. From a file, a
 // pipe or another device by one handle read, since buffered input would wait for ever at the
-// end of the input: the line ends at CR, LF, Ctrl-Z or that end, and is echoed with a CR as
-// buffered input echoes it.
+// end of the input: the line ends at CR, LF, Ctrl-Z, NUL or that end, and is echoed with a CR
+// as buffered input echoes it.
 void lineSource() {
     showPrompt();
     platform::Registers regs;
@@ -57,7 +57,8 @@ void lineSource() {
         platform::interruptWithBuffer(0x21, regs, result.text);
         const uint8_t count = regs.carry() ? 0 : regs.al();
         uint8_t length = 0;
-        for (uint8_t c; length < count && (c = result.text[length]) != carriageReturn && c != lineFeed && c != 0x1A;)
+        for (uint8_t c; length < count && (c = result.text[length]) != carriageReturn && c != lineFeed &&
+                        c != 0x1A && c != 0;)
             ++length;
         result.length = length;
         writeHandle(standardOutputHandle, result.text, length);

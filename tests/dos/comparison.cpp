@@ -49,6 +49,22 @@ void checkVariables(const std::string& where, const Listing& listing,
     }
 }
 
+// The entries of a SET listing that are not NAME=value, and the names that stand twice.
+std::vector<std::string> malformedEntries(const std::string& listing) {
+    std::vector<std::string> problems, names;
+    for (const std::string& line : setListingLines(listing)) {
+        size_t equals = line.find('=');
+        std::string name = line.substr(0, equals);
+        if (equals == std::string::npos || equals == 0) {
+            problems.push_back("an entry that is not NAME=value: " + show(line));
+        } else if (std::find(names.begin(), names.end(), name) != names.end()) {
+            problems.push_back("the name " + show(name) + " stands twice");
+        }
+        names.push_back(name);
+    }
+    return problems;
+}
+
 }  // namespace
 
 std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, const Outcome& helper) {
@@ -153,6 +169,10 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
     if (s.keysLeft && resNumber(outcome, "keysleft") != *s.keysLeft)
         problems.push_back("keys left in the buffer: expected " + std::to_string(*s.keysLeft) + ", got " +
                            field(outcome, "keysleft"));
+    if (s.wellFormed) {
+        for (const std::string& problem : malformedEntries(outcome.afterListing))
+            problems.push_back("after the run, " + problem);
+    }
     if (s.mayChange) {
         auto mayChange = [&](const std::string& name) {
             return name == "v$$" || name == "FILL" ||

@@ -13,11 +13,7 @@ namespace {
 
 Listing parseSetListing(const std::string& text) {
     Listing variables;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+    for (const std::string& line : setListingLines(text)) {
         size_t equals = line.find('=');
         if (equals == std::string::npos) {
             variables.push_back({line, ""});
@@ -29,6 +25,17 @@ Listing parseSetListing(const std::string& text) {
 }
 
 }  // namespace
+
+std::vector<std::string> setListingLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
 
 Outcome readOutcome(const fs::path& work, const std::string& file, bool primaryListing,
                     bool screen) {
@@ -56,7 +63,8 @@ Outcome readOutcome(const fs::path& work, const std::string& file, bool primaryL
         outcome.before = parseSetListing(listings);
     } else {
         outcome.before = parseSetListing(listings.substr(0, mark));
-        outcome.after = parseSetListing(listings.substr(listings.find('\n', mark + 1) + 1));
+        outcome.afterListing = listings.substr(listings.find('\n', mark + 1) + 1);
+        outcome.after = parseSetListing(outcome.afterListing);
     }
     if (primaryListing) outcome.primary = parseSetListing(read("PRI"));
     bool ran = outcome.res.count("exec") == 0 || outcome.res["exec"] != "none";

@@ -24,9 +24,13 @@ struct Outcome {
     std::map<std::string, std::string> res;
     std::string out, err, screen;
     Listing before, after;  // SET listings
+    std::string afterListing;  // the second, as SET wrote it
     Listing primary;        // NAME.PRI
     std::vector<std::string> missing;                                // files that should be there
 };
+
+// The entries of a SET listing, one a line, without their CR.
+std::vector<std::string> setListingLines(const std::string& text);
 
 // What one CAPTURE run left in NAME.*; with primaryListing also NAME.PRI, with screen also
 // NAME.SCR. A file that is missing is noted, so that an empty listing or output is never taken

@@ -77,6 +77,7 @@ struct Scenario {
     std::optional<std::string> keyWords;  // the first 8 left, in hexadecimal
     std::vector<std::pair<std::string, std::optional<std::string>>> files;  // name, contents; none: a directory
     std::optional<std::vector<std::string>> mayChange;  // the only variables that may change
+    bool wellFormed = false;                            // every entry after the run NAME=value, once
     bool expectBanner = false;                          // from the run counter model
 };
 

@@ -311,6 +311,12 @@ const Key keys[] = {
          s.mayChange = names;
      },
      Use::any},
+    {"wellformed",
+     [](Scenario& s, const std::string& value, const Place&) {
+         if (value != "yes") throw FileError{"wellformed: yes"};
+         s.wellFormed = true;
+     },
+     Use::any},
     {"fileafter",
      [](Scenario& s, const std::string& value, const Place&) { expectedFileAfter(s, "fileafter", value); },
      Use::batchOnly},

@@ -29,6 +29,17 @@ ENVIRONMENTS = [
     b'\0',
 ]
 
+# NULs: flags bit 7 reads 01h in the tail as NUL; keys byte bit 4 gives ZE the environment's
+# bytes as standard input.
+NUL_SEEDS = [
+    (0x80, 0x00, ' Z "a\x01VOK=b" /Vn', b'v$$=0\0VOK=old\0\0'),
+    (0x80, 0x00, " # \"a\x01bc\" 'b\x01c'", b'v$$=0\0\0'),
+    (0x80, 0x00, ' R 5 /VAB\x01C', b'v$$=0\0AB=1\0\0'),
+    (0x80, 0x00, ' Z "&KEEP\x01x" /M', b'KEEP=1\0v$$=0\0\0'),
+    (0x00, 0x10, ' ZE', b'a\0KEEP=2\0v$$=0\0\0'),
+    (0x00, 0x10, ' ZE 1 /V&v$$', b'\0PATH=C:\\EVIL\0\0'),
+]
+
 def main():
     out = pathlib.Path(__file__).with_name('seeds')
     out.mkdir(exist_ok=True)
@@ -37,6 +48,9 @@ def main():
         flags = i % 3 | (0x04 if i % 4 == 1 else 0) | ((i % 3) << 3 if i % 5 == 2 else 0)
         header = bytes([flags, 5, 0, 2 if i % 7 == 0 else 0])
         data = header + tail.encode('latin-1') + b'\0' + env
+        (out / hashlib.sha1(data).hexdigest()[:16]).write_bytes(data)
+    for flags, keys, tail, env in NUL_SEEDS:
+        data = bytes([flags, 5, 0, keys]) + tail.encode('latin-1') + b'\0' + env
         (out / hashlib.sha1(data).hexdigest()[:16]).write_bytes(data)
 
 if __name__ == '__main__':

@@ -1,17 +1,20 @@
 // libFuzzer target: whole VOK runs on the simulated PC from arbitrary command tails,
 // environments, DOS versions, shell layouts and keys. Besides the sanitizers it reports as a
 // finding a run that does not end, a write outside the program's own memory and the blocks it
-// may change, an environment list that lost its end, and any variable other than the target
-// and the run counter changed, lost or moved.
+// may change, an environment list that lost its end, any variable other than the target and
+// the run counter changed, lost or moved, and an entry added beside those two (what a NUL
+// inside a stored name or value would leave).
 //
 // Input: a 4-byte header, then the command tail up to the first zero byte, then the bytes of
 // the parent shell's environment block.
 //   byte 0  bits 0-1 shell layout (MS-DOS, FreeDOS, DOSBox), bit 2 secondary shell,
 //           bits 3-4 helper program (none, keeps Ctrl-Break, hooks it), bit 5 a 127-byte tail
-//           without its CR, bit 6 VOK?=ON in the primary environment
+//           without its CR, bit 6 VOK?=ON in the primary environment, bit 7 each 01h of the
+//           tail stands for a NUL (a program may pass one; a batch line cannot)
 //   byte 1  DOS version (index into dosVersions)
 //   byte 2  environment block size in paragraphs (at least what the bytes need)
-//   byte 3  keys queued (low 4 bits), each taken as a word from the tail's bytes
+//   byte 3  keys queued (low 4 bits), each taken as a word from the tail's bytes; bit 4
+//           standard input redirected from a file holding the environment's bytes
 #include <stddef.h>
 #include <stdint.h>
 
@@ -36,7 +39,8 @@ struct DosVersion {
 constexpr DosVersion dosVersions[] = {{0, 0}, {2, 11}, {3, 30}, {4, 0}, {5, 0}, {6, 22}, {7, 10}};
 
 constexpr size_t headerSize = 4;
-constexpr size_t tailCapacity = 127;
+constexpr size_t tailCapacity = 127;  // the PSP's buffer; with its CR DOS passes 126 at most
+constexpr size_t longestTail = 126;
 constexpr uint64_t callLimit = 2'000'000;
 // Timer ticks per poll of the clock: fast enough that the longest timed wait (65535 seconds)
 // ends well within the call limit.
@@ -102,6 +106,28 @@ bool variablesOf(const Block& block, std::vector<std::string>& variables) {
 
 bool isCounter(const std::string& variable) { return variable.rfind("v$$=", 0) == 0; }
 
+// What the run added to a block (the entries after it less those before it, counted): the
+// target and the counter, each once at most. A NUL stored inside a name or a value would cut
+// its entry in two and show here as one more.
+void checkAdded(const std::vector<std::string>& was, const std::vector<std::string>& is,
+                const std::string& target, const char* which) {
+    std::vector<std::string> left = was;
+    unsigned targets = 0, counters = 0;
+    for (const std::string& variable : is) {
+        auto same = std::find(left.begin(), left.end(), variable);
+        if (same != left.end()) {
+            left.erase(same);
+        } else if (variable.rfind(target, 0) == 0 && targets == 0) {
+            ++targets;
+        } else if (isCounter(variable) && counters == 0) {
+            ++counters;
+        } else {
+            finding(std::string(which) + " block: an entry added beside the target " + target +
+                    " and the counter (a NUL inside a stored name or value?): [" + variable + "]");
+        }
+    }
+}
+
 // After a run a block holds the same variables in the same order, but for the counter and the
 // target (its name with "=").
 std::string listed(const std::vector<std::string>& variables) {
@@ -118,6 +144,7 @@ void checkBlock(const Block& before, const Block& after, const std::string& targ
         return;
     }
     if (!variablesOf(after, is)) finding(std::string(which) + " block lost the end of its list");
+    checkAdded(was, is, target, which);
     std::erase_if(was, isCounter);
     std::erase_if(is, isCounter);
     // A block that holds the target twice may lose both: E removes it, then stores it anew.
@@ -156,6 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t tailSize = zero == nullptr ? restSize : static_cast<size_t>(zero - rest);
     std::string tail(reinterpret_cast<const char*>(rest), std::min(tailSize, tailCapacity));
     tail = tail.substr(0, tail.find('\r'));  // DOS ends the line at the first CR
+    if (flags & 0x80) std::replace(tail.begin(), tail.end(), '\x01', '\0');
     std::vector<uint8_t> environment;
     if (zero != nullptr) environment.assign(zero + 1, rest + restSize);
 
@@ -185,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < (data[3] & 0x0F) && 2 * i + 1 < tail.size(); ++i)
         keys.push_back({static_cast<uint16_t>(uint8_t(tail[2 * i]) << 8 | uint8_t(tail[2 * i + 1]))});
     machine.queueKeys(keys);
+    if (data[3] & 0x10) machine.setStandardInput(std::string(environment.begin(), environment.end()));
     useRawTail = (flags & 0x20) != 0;
     if (useRawTail) {
         std::memset(rawTail, ' ', tailCapacity);
@@ -198,7 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++counts.runs;
     sim::RunResult result;
     try {
-        result = machine.run(fuzzedProgram, useRawTail ? tail.substr(0, 126) : tail);
+        // A full buffer without its CR is put in place once the run has started.
+        result = machine.run(fuzzedProgram, tail.substr(0, longestTail));
     } catch (const sim::NotImplemented&) {
         ++counts.notImplemented;
         return 0;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "vok_run.h"
 
@@ -161,6 +162,31 @@ TEST(Strings, LineFromRedirectedStandardInput) {
     pc.setStandardInput(std::string(300, 'q'));
     EXPECT_EQ(pc.vok("ZE").exitCode, 254);
     EXPECT_EQ(pc.variable("VOK"), std::string(254, 'q'));
+}
+
+// A NUL ends the line as a CR does: nothing behind it reaches the environment.
+TEST(Strings, NulEndsTheLineFromStandardInput) {
+    using namespace std::string_literals;
+    struct NulLine {
+        std::string input;
+        uint8_t exitCode;
+        std::vector<std::string> after;
+    };
+    const std::vector<std::string> kept = {"PATH=C:\\DOS", "KEEP=1", "v$$=1"};
+    const NulLine cases[] = {
+        {"a\0b\r\n"s, 1, {"PATH=C:\\DOS", "KEEP=1", "v$$=1", "VOK=a"}},
+        {"a\0\0b\r\n"s, 1, {"PATH=C:\\DOS", "KEEP=1", "v$$=1", "VOK=a"}},
+        {"\0KEEP=2\r\n"s, 0, kept},
+        {"\0PATH=C:\\EVIL\r\n"s, 0, kept},
+    };
+    for (const NulLine& c : cases) {
+        Pc pc;
+        pc.setEnvironment({"PATH=C:\\DOS", "KEEP=1", "v$$=0", "VOK=old"});
+        pc.setStandardInput(c.input);
+        EXPECT_EQ(pc.vok("ZE").exitCode, c.exitCode);
+        EXPECT_EQ(pc.environment(), c.after);
+        EXPECT_EQ(pc.standardOutput, (c.exitCode ? "a" : "") + std::string("\r\n\r"));
+    }
 }
 
 TEST(Strings, Search) {
