@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "batch_writer.h"
+#include "golden.h"
 #include "placeholders.h"
 #include "scenario_text.h"
 
@@ -13,7 +14,7 @@ using namespace dos_session;
 
 namespace {
 
-const std::string bannerText = "\rVOK Version 2.7 - the batch file's helper for DOS\r\n";
+const std::string bannerText = golden::text("banner");
 
 // Each run of the same two-byte write shown once: "2\b2\b1\b" as "2\b1\b" (the countdown).
 std::string collapsedPairs(const std::string& text) {

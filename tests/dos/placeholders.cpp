@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "dos_session.h"
+#include "golden.h"
 #include "scenario_text.h"
 
 namespace scenarios {
@@ -55,6 +57,14 @@ long evaluate(const std::string& expression, const Measured& measured) {
     return cap ? std::min(value, 255L) : value;
 }
 
+// {banner}, {help1} ...: a golden text, which is VOK's own words.
+std::optional<std::string> goldenText(const std::string& name) {
+    bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+    return plain ? golden::find(name) : std::nullopt;
+}
+
 }  // namespace
 
 std::string expand(const std::string& text, const Measured& measured) {
@@ -70,6 +80,10 @@ std::string expand(const std::string& text, const Measured& measured) {
         i = close;
         if ("{" + expression + "}" == vokBannerMark) {
             out += vokBannerMark;
+            continue;
+        }
+        if (std::optional<std::string> text = goldenText(expression)) {
+            out += escaped(*text);
             continue;
         }
         std::string number;

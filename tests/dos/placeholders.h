@@ -15,7 +15,8 @@ struct Measured {
 // {vokbanner} stays as expand() found it, for the comparison to fill in.
 inline const std::string vokBannerMark = "{vokbanner}";
 
-// The text with its placeholders filled in from `measured` (see placeholders.cpp).
+// The text with its placeholders filled in from `measured` (see placeholders.cpp), and
+// {NAME} with the golden text NAME (tests/golden/NAME.txt), escaped.
 std::string expand(const std::string& text, const Measured& measured);
 
 }  // namespace scenarios

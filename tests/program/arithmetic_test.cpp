@@ -5,56 +5,42 @@
 
 namespace {
 
-struct Case {
-    const char* arguments;
-    const char* value;
-    uint8_t exitCode;
-};
-
 TEST(Arithmetic, Operators) {
-    const Case cases[] = {
-        {"R 10 /W3", "13", 13},
-        {"R \"+\" 10 /W3", "13", 13},
-        {"RE 10 /W3", "7", 7},
-        {"RE \"+\" 10 /W3", "7", 7},
-        {"R \"-\" 10 /W3", "7", 7},
-        {"R \"-\" 3 /W10", "65529", 249},
-        {"R \"*\" 300 /W300", "90000", 144},
-        {"R \"*\" 65535 /W10", "655350", 246},
-        {"R \"*\" 1000 /W1000", "*", 64},
-        {"R \"*\" 65535 /W65535", "*", 1},
-        {"R \"*\" 256 /W256 /H", "10000", 0},
-        {"R \"/\" 10 /W3", "3", 3},
-        {"R \"/\" 10 /W0", "10", 10},
-        {"R \"!\" 10 /W3", "1", 1},
-        {"R \"!\" 10", "10", 10},
-        {"R \"=\" 3 /W5", "0", 0},
-        {"R \"=\" 5 /W5", "1", 1},
-        {"R \"=\" 6 /W5", "2", 2},
-        {"R \"=\" 65535 /W1", "2", 2},  // unsigned
-        {"R \"&\" 12 /W10", "8", 8},
-        {"R \"#\" 12 /W10", "14", 14},
-        {"R \"^\" 12 /W10", "6", 6},
-        {"R \"~\" 0", "65535", 255},
-        {"R \"~\" 5 /W7", "65530", 250},
-        {"R 65 /A", "A", 65},
-        {"R 321 /A", "A", 65},
-        {"R 10 /W3 /H", "D", 13},
-        {"R $FF /W1", "256", 0},
-        {"R #A /W1", "66", 66},
-        {"R \"?\" 10 /W3", "13", 13},  // an unknown operator adds
-        {"R \"-x\" 10 /W3", "7", 7},   // only the first character counts
-        {"R 65535 /W1", "0", 0},       // wraps
-        {"R", "0", 0},
-    };
-    for (const Case& c : cases) {
-        test::Pc pc;
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_TRUE(r.terminated) << c.arguments;
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
-        EXPECT_EQ(pc.standardError, "") << c.arguments;
-    }
+    test::expectRuns({
+        {.arguments = "R 10 /W3", .exitCode = 13, .value = "13"},
+        {.arguments = "R \"+\" 10 /W3", .exitCode = 13, .value = "13"},
+        {.arguments = "RE 10 /W3", .exitCode = 7, .value = "7"},
+        {.arguments = "RE \"+\" 10 /W3", .exitCode = 7, .value = "7"},
+        {.arguments = "R \"-\" 10 /W3", .exitCode = 7, .value = "7"},
+        {.arguments = "R \"-\" 3 /W10", .exitCode = 249, .value = "65529"},
+        {.arguments = "R \"*\" 300 /W300", .exitCode = 144, .value = "90000"},
+        {.arguments = "R \"*\" 65535 /W10", .exitCode = 246, .value = "655350"},
+        {.arguments = "R \"*\" 1000 /W1000", .exitCode = 64, .value = "*"},
+        {.arguments = "R \"*\" 65535 /W65535", .exitCode = 1, .value = "*"},
+        {.arguments = "R \"*\" 256 /W256 /H", .value = "10000"},
+        {.arguments = "R \"/\" 10 /W3", .exitCode = 3, .value = "3"},
+        {.arguments = "R \"/\" 10 /W0", .exitCode = 10, .value = "10"},
+        {.arguments = "R \"!\" 10 /W3", .exitCode = 1, .value = "1"},
+        {.arguments = "R \"!\" 10", .exitCode = 10, .value = "10"},
+        {.arguments = "R \"=\" 3 /W5", .value = "0"},
+        {.arguments = "R \"=\" 5 /W5", .exitCode = 1, .value = "1"},
+        {.arguments = "R \"=\" 6 /W5", .exitCode = 2, .value = "2"},
+        {.arguments = "R \"=\" 65535 /W1", .exitCode = 2, .value = "2"},  // unsigned
+        {.arguments = "R \"&\" 12 /W10", .exitCode = 8, .value = "8"},
+        {.arguments = "R \"#\" 12 /W10", .exitCode = 14, .value = "14"},
+        {.arguments = "R \"^\" 12 /W10", .exitCode = 6, .value = "6"},
+        {.arguments = "R \"~\" 0", .exitCode = 255, .value = "65535"},
+        {.arguments = "R \"~\" 5 /W7", .exitCode = 250, .value = "65530"},
+        {.arguments = "R 65 /A", .exitCode = 65, .value = "A"},
+        {.arguments = "R 321 /A", .exitCode = 65, .value = "A"},
+        {.arguments = "R 10 /W3 /H", .exitCode = 13, .value = "D"},
+        {.arguments = "R $FF /W1", .value = "256"},
+        {.arguments = "R #A /W1", .exitCode = 66, .value = "66"},
+        {.arguments = "R \"?\" 10 /W3", .exitCode = 13, .value = "13"},  // an unknown operator adds
+        {.arguments = "R \"-x\" 10 /W3", .exitCode = 7, .value = "7"},   // only the first character counts
+        {.arguments = "R 65535 /W1", .value = "0"},                      // wraps
+        {.arguments = "R", .value = "0"},
+    });
 }
 
 TEST(Arithmetic, ReturnCodeSwitchStoresTheExitCode) {

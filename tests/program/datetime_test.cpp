@@ -8,115 +8,113 @@
 
 namespace {
 
-// Sunday 7 May 1995, 10:05:03.42, in the USA unless a case says otherwise.
-struct Clock {
-    uint16_t year = 1995;
-    uint8_t month = 5, day = 7;
-    uint8_t hour = 10, minute = 5, second = 3, hundredths = 42;
-};
-
-struct Case {
-    const char* arguments;
-    std::optional<std::string> value;
-    uint8_t exitCode;
-    sim::Country country = {};
-    Clock clock = {};
-};
-
 constexpr sim::Country dayMonthYear{1, 1, '-', ':'};
 constexpr sim::Country yearMonthDay{1, 2, '-', ':'};
 
-void expectCases(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-        test::Pc pc;
-        pc.setDate(c.clock.year, c.clock.month, c.clock.day);
-        pc.setTime(c.clock.hour, c.clock.minute, c.clock.second, c.clock.hundredths);
-        pc.setCountry(c.country);
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_TRUE(r.terminated) << c.arguments;
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
-        EXPECT_EQ(pc.standardOutput + pc.standardError, "") << c.arguments;
-    }
+// At test::Clock's Sunday 7 May 1995, 10:05:03.42, in the USA, unless a case says otherwise.
+void expectCases(std::vector<test::RunCase> cases) {
+    for (test::RunCase& c : cases)
+        if (!c.clock) c.clock = test::Clock{};
+    test::expectRuns(cases);
 }
 
 TEST(DateTime, NumberForm) {
     expectCases({
-        {"H", "0", 0},
-        {"H 2", "7", 7},
-        {"H 4", "5", 5},
-        {"H 8", "1995", 95},
-        {"H 8", "2024", 124, {}, {2024, 5, 7}},
-        {"H 512", "95", 95},
-        {"H 16", "10", 10},
-        {"H 32", "5", 5},
-        {"H 64", "3", 3},
-        {"H 256", "42", 42},
-        {"H 6", "5", 5},
-        {"H 6", "7", 7, dayMonthYear},
-        {"H 14", "1995", 95, yearMonthDay},
-        {"H 136", "1995", 1},
-        {"H 136", "1995", 1, yearMonthDay},
-        {"H 132", "5", 1},
-        {"H 144", "10", 0},
-        {"H 128", std::nullopt, 0},
-        {"H 520", "95", 95},
-        {"H 14", "5", 5},
-        {"H 14 /C", "7847", 7},
-        {"HE 14 /C", "7847", 7},
-        {"H /C /H", "1EA7", 7},
-        {"H 15", "0", 0},         // the day of the week comes first
-        {"H 112 /S4", "10", 10},  // /S changes the separators and order, not the field
-        {"H 6 /S1", "7", 7},
-        {"H 8 /H", "7CB", 95},
-        {"H 1", "3", 3, {}, {2003, 1, 1}},  // a Wednesday
-        {"H 96", "5", 5, {}, {1995, 5, 7, 0, 5, 3, 0}},
-        {"H 2", "7", 7, {0, 0, 0, 0, 2}},  // the country call is not needed for the number
+        {.arguments = "H", .value = "0"},
+        {.arguments = "H 2", .exitCode = 7, .value = "7"},
+        {.arguments = "H 4", .exitCode = 5, .value = "5"},
+        {.arguments = "H 8", .exitCode = 95, .value = "1995"},
+        {.arguments = "H 8", .clock = test::Clock{2024, 5, 7}, .exitCode = 124, .value = "2024"},
+        {.arguments = "H 512", .exitCode = 95, .value = "95"},
+        {.arguments = "H 16", .exitCode = 10, .value = "10"},
+        {.arguments = "H 32", .exitCode = 5, .value = "5"},
+        {.arguments = "H 64", .exitCode = 3, .value = "3"},
+        {.arguments = "H 256", .exitCode = 42, .value = "42"},
+        {.arguments = "H 6", .exitCode = 5, .value = "5"},
+        {.arguments = "H 6", .country = dayMonthYear, .exitCode = 7, .value = "7"},
+        {.arguments = "H 14", .country = yearMonthDay, .exitCode = 95, .value = "1995"},
+        {.arguments = "H 136", .exitCode = 1, .value = "1995"},
+        {.arguments = "H 136", .country = yearMonthDay, .exitCode = 1, .value = "1995"},
+        {.arguments = "H 132", .exitCode = 1, .value = "5"},
+        {.arguments = "H 144", .value = "10"},
+        {.arguments = "H 128"},
+        {.arguments = "H 520", .exitCode = 95, .value = "95"},
+        {.arguments = "H 14", .exitCode = 5, .value = "5"},
+        {.arguments = "H 14 /C", .exitCode = 7, .value = "7847"},
+        {.arguments = "HE 14 /C", .exitCode = 7, .value = "7847"},
+        {.arguments = "H /C /H", .exitCode = 7, .value = "1EA7"},
+        {.arguments = "H 15", .value = "0"},  // the day of the week comes first
+        {.arguments = "H 112 /S4",
+         .exitCode = 10,
+         .value = "10"},  // /S changes the separators and order, not the field
+        {.arguments = "H 6 /S1", .exitCode = 7, .value = "7"},
+        {.arguments = "H 8 /H", .exitCode = 95, .value = "7CB"},
+        {.arguments = "H 1", .clock = test::Clock{2003, 1, 1}, .exitCode = 3, .value = "3"},  // a Wednesday
+        {.arguments = "H 96", .clock = test::Clock{1995, 5, 7, 0, 5, 3, 0}, .exitCode = 5, .value = "5"},
+        {.arguments = "H 2",
+         .country = sim::Country{0, 0, 0, 0, 2},
+         .exitCode = 7,
+         .value = "7"},  // the country call is not needed for the number
     });
 }
 
 TEST(DateTime, TextForm) {
     const sim::Country dots{1, 1, '.', '.'};
     expectCases({
-        {"HE 14", " 5-07-1995", 1},
-        {"HE 14 /A", "05-07-1995", 1},
-        {"HE 14 /A5", " 5-07-1995", 1},
-        {"HE 14 /T", "5-07-1995", 1},
-        {"HE \"Today is \" 14", "Today is 05-07-1995", 1},
-        {"HE 15", " 3-06-07-1995", 1, {}, {1995, 6, 7}},  // a Wednesday
-        {"HE 526", " 5-07-95", 1},
-        {"HE 126", " 5-07-1995 10:05:03", 1},
-        {"HE 112", " 9:05:03", 1, {}, {1995, 5, 7, 9, 5, 3}},
-        {"HE 126", " 1-02-2003  9:05:03", 1, {}, {2003, 1, 2, 9, 5, 3}},
-        {"HE 14", " 7-05-1995", 1, dayMonthYear},
-        {"HE 14", "1995-05-07", 1, yearMonthDay},
-        {"HE 14 /S2", "1995-05-07", 1},
-        {"HE 14 /S4", "05071995", 1},
-        {"HE 126 /S6", "19950507 100503", 1},
-        {"HE 14 /S7", "07051995", 1, dayMonthYear},
-        {"HE 14 /S3", " 7-05-1995", 1, dayMonthYear},
-        {"HE 14 /H", " A-07-7CB", 1, {}, {1995, 10, 7}},
-        {"HE 126", " 7.05.1995 10.05.03", 1, dots},
-        {"HE 14", " 5-07-1995", 102, {358, 0, '-', ':'}},
-        {"HE 0", " 0", 0},
-        {"HE 1", " 0", 1},
-        {"HE 256", std::nullopt, 1},
-        {"HE 128", std::nullopt, 1},
-        {"HE \"At\" 16", "At10", 1},
-        {"HE \"At \" 48", "At 10:05", 1},
-        {"HE \"Day\" 0", "Day 0", 0},
-        {"HE 14 /U",
-         "\xFF"
-         "5-07-1995",
-         1},
+        {.arguments = "HE 14", .exitCode = 1, .value = " 5-07-1995"},
+        {.arguments = "HE 14 /A", .exitCode = 1, .value = "05-07-1995"},
+        {.arguments = "HE 14 /A5", .exitCode = 1, .value = " 5-07-1995"},
+        {.arguments = "HE 14 /T", .exitCode = 1, .value = "5-07-1995"},
+        {.arguments = "HE \"Today is \" 14", .exitCode = 1, .value = "Today is 05-07-1995"},
+        {.arguments = "HE 15",
+         .clock = test::Clock{1995, 6, 7},
+         .exitCode = 1,
+         .value = " 3-06-07-1995"},  // a Wednesday
+        {.arguments = "HE 526", .exitCode = 1, .value = " 5-07-95"},
+        {.arguments = "HE 126", .exitCode = 1, .value = " 5-07-1995 10:05:03"},
+        {.arguments = "HE 112",
+         .clock = test::Clock{1995, 5, 7, 9, 5, 3},
+         .exitCode = 1,
+         .value = " 9:05:03"},
+        {.arguments = "HE 126",
+         .clock = test::Clock{2003, 1, 2, 9, 5, 3},
+         .exitCode = 1,
+         .value = " 1-02-2003  9:05:03"},
+        {.arguments = "HE 14", .country = dayMonthYear, .exitCode = 1, .value = " 7-05-1995"},
+        {.arguments = "HE 14", .country = yearMonthDay, .exitCode = 1, .value = "1995-05-07"},
+        {.arguments = "HE 14 /S2", .exitCode = 1, .value = "1995-05-07"},
+        {.arguments = "HE 14 /S4", .exitCode = 1, .value = "05071995"},
+        {.arguments = "HE 126 /S6", .exitCode = 1, .value = "19950507 100503"},
+        {.arguments = "HE 14 /S7", .country = dayMonthYear, .exitCode = 1, .value = "07051995"},
+        {.arguments = "HE 14 /S3", .country = dayMonthYear, .exitCode = 1, .value = " 7-05-1995"},
+        {.arguments = "HE 14 /H", .clock = test::Clock{1995, 10, 7}, .exitCode = 1, .value = " A-07-7CB"},
+        {.arguments = "HE 126", .country = dots, .exitCode = 1, .value = " 7.05.1995 10.05.03"},
+        {.arguments = "HE 14",
+         .country = sim::Country{358, 0, '-', ':'},
+         .exitCode = 102,
+         .value = " 5-07-1995"},
+        {.arguments = "HE 0", .value = " 0"},
+        {.arguments = "HE 1", .exitCode = 1, .value = " 0"},
+        {.arguments = "HE 256", .exitCode = 1},
+        {.arguments = "HE 128", .exitCode = 1},
+        {.arguments = "HE \"At\" 16", .exitCode = 1, .value = "At10"},
+        {.arguments = "HE \"At \" 48", .exitCode = 1, .value = "At 10:05"},
+        {.arguments = "HE \"Day\" 0", .value = "Day 0"},
+        {.arguments = "HE 14 /U",
+         .exitCode = 1,
+         .value = "\xFF"
+                  "5-07-1995"},
     });
 }
 
 // A failing call leaves "-", ":" and month-day-year, and gives DOS's error code.
 TEST(DateTime, CountryCallFails) {
     expectCases({
-        {"HE 126", " 5-07-1995 10:05:03", 2, {1, 1, '.', '.', 2}},
-        {"HE 0", " 0", 0, {1, 1, '.', '.', 2}},
+        {.arguments = "HE 126",
+         .country = sim::Country{1, 1, '.', '.', 2},
+         .exitCode = 2,
+         .value = " 5-07-1995 10:05:03"},
+        {.arguments = "HE 0", .country = sim::Country{1, 1, '.', '.', 2}, .value = " 0"},
     });
 }
 
@@ -139,8 +137,8 @@ TEST(DateTime, RecordWithoutSeparators) {
 // even when the time of day is the current minute and nothing is waited for.
 TEST(DateTime, WaitTakesThePromptFromThePrefix) {
     expectCases({
-        {"HE \"Wait\" 14 /X /W1005", " 5-07-1995", 1},
-        {"HE \"Wait\" 14", "Wait05-07-1995", 1},
+        {.arguments = "HE \"Wait\" 14 /X /W1005", .exitCode = 1, .value = " 5-07-1995"},
+        {.arguments = "HE \"Wait\" 14", .exitCode = 1, .value = "Wait05-07-1995"},
     });
     for (const char* arguments : {"HE \"Wait\" 14 /W5", "HE \"Wait\" 14 /X /W1006"}) {
         test::Pc pc;

@@ -6,48 +6,61 @@
 
 namespace {
 
-using test::Pc;
-
 using test::expectRuns;
+using test::Pc;
+using test::runOn;
 
 TEST(DiskSpace, GeometryScalingAndTheStarRule) {
-    Pc pc;
-    pc.setDisk('D', {512, 4, 3000, 1000, ""});
-    pc.setDisk('E', {1024, 2, 60000, 1000, ""});
-    pc.setDisk('F', {2048, 32, 4000, 3000, ""});
-    pc.setDisk('G', {256, 1, 10, 3, ""});
-    pc.setDisk('H', {512, 64, 65535, 65535, ""});
-    pc.setDisk('I', {65535, 65534, 65535, 65535, ""});
-    expectRuns(pc, {
-                       {"K D:", 200, "2000"},
-                       {"KE D:", 20, "2000"},
-                       {"K D: /W1000", 2, "2000"},
-                       {"KE D: /W1000", 2, "2000"},  // /W cancels the E form's division
-                       {"Q D:", 255, "6000"},
-                       {"QE D:", 60, "6000"},
-                       {"K e", 200, "2000"},
-                       {"Q E:", 255, "120000"},
-                       {"K F:", 255, "192000"},
-                       {"Q F: /H", 255, "3E800"},
-                       {"Q F: /W1000", 255, "256000"},
-                       {"K G:", 0, "0"},  // three 256-byte sectors
-                       {"Q G:", 0, "2"},
-                       {"K H:", 255, "*"},
-                       {"K H: /H", 255, "1FFFE0"},
-                       {"K H: /W65535", 32, "*"},
-                       {"K I: /H", 255, "FFFFFFFF"},  // beyond 32 bits: the largest count
-                       {"K Q:", 0, std::nullopt},
-                   });
+    const test::SetUp disks = [](Pc& pc) {
+        test::oldValue(pc);
+        pc.setDisk('D', {512, 4, 3000, 1000, ""});
+        pc.setDisk('E', {1024, 2, 60000, 1000, ""});
+        pc.setDisk('F', {2048, 32, 4000, 3000, ""});
+        pc.setDisk('G', {256, 1, 10, 3, ""});
+        pc.setDisk('H', {512, 64, 65535, 65535, ""});
+        pc.setDisk('I', {65535, 65534, 65535, 65535, ""});
+    };
+    expectRuns(
+        {
+            {.arguments = "K D:", .exitCode = 200, .value = "2000"},
+            {.arguments = "KE D:", .exitCode = 20, .value = "2000"},
+            {.arguments = "K D: /W1000", .exitCode = 2, .value = "2000"},
+            {.arguments = "KE D: /W1000",
+             .exitCode = 2,
+             .value = "2000"},  // /W cancels the E form's division
+            {.arguments = "Q D:", .exitCode = 255, .value = "6000"},
+            {.arguments = "QE D:", .exitCode = 60, .value = "6000"},
+            {.arguments = "K e", .exitCode = 200, .value = "2000"},
+            {.arguments = "Q E:", .exitCode = 255, .value = "120000"},
+            {.arguments = "K F:", .exitCode = 255, .value = "192000"},
+            {.arguments = "Q F: /H", .exitCode = 255, .value = "3E800"},
+            {.arguments = "Q F: /W1000", .exitCode = 255, .value = "256000"},
+            {.arguments = "K G:", .value = "0"},  // three 256-byte sectors
+            {.arguments = "Q G:", .value = "2"},
+            {.arguments = "K H:", .exitCode = 255, .value = "*"},
+            {.arguments = "K H: /H", .exitCode = 255, .value = "1FFFE0"},
+            {.arguments = "K H: /W65535", .exitCode = 32, .value = "*"},
+            {.arguments = "K I: /H",
+             .exitCode = 255,
+             .value = "FFFFFFFF"},  // beyond 32 bits: the largest count
+            {.arguments = "K Q:"},
+        },
+        disks);
 }
 
 TEST(DiskSpace, DriveSelection) {
-    Pc pc;
-    pc.setDisk('C', {512, 1, 100, 20, ""});
-    pc.setDisk('D', {512, 1, 100, 40, ""});
+    const test::SetUp disks = [](Pc& pc) {
+        pc.setDisk('C', {512, 1, 100, 20, ""});
+        pc.setDisk('D', {512, 1, 100, 40, ""});
+    };
     for (const char* other : {"K", "K 5", "K *", "K @"})
-        expectRuns(pc, {{other, 1, "10"}});
-    pc.setCurrentDrive('D');
-    expectRuns(pc, {{"K", 2, "20"}, {"K c:", 1, "10"}});
+        test::expectRun({.arguments = other, .exitCode = 1, .value = "10"}, disks);
+    expectRuns({{.arguments = "K", .exitCode = 2, .value = "20"},
+                {.arguments = "K c:", .exitCode = 1, .value = "10"}},
+               [&](Pc& pc) {
+                   disks(pc);
+                   pc.setCurrentDrive('D');
+               });
 }
 
 TEST(Diskette, BiosAttemptsAndStatus) {
@@ -88,53 +101,73 @@ TEST(Diskette, BiosAttemptsAndStatus) {
 TEST(Diskette, DosAbsoluteReadWithAOrOnVersion20) {
     Pc pc;
     pc.setDiskette('B', {0x80, -1, false});
-    expectRuns(pc, {{"K B: /A", 0, "2"}});
+    runOn(pc, {.arguments = "K B: /A", .value = "2"});
     EXPECT_EQ(pc.diskCalls().absoluteReads, 1);
     EXPECT_EQ(pc.diskCalls().verifies, 0);
     pc.setTrueDosVersion(20, 30);
-    expectRuns(pc, {{"K B:", 0, "2"}, {"K A:", 142, "1423"}});
+    runOn(pc, {.arguments = "K B:", .value = "2"});
+    runOn(pc, {.arguments = "K A:", .exitCode = 142, .value = "1423"});
     EXPECT_EQ(pc.diskCalls().absoluteReads, 3);
     EXPECT_EQ(pc.diskCalls().verifies, 0);
     EXPECT_EQ(pc.diskCalls().criticalErrors, 0);
 }
 
 TEST(Label, TrimmedLabelAndExactComparison) {
-    Pc pc;
-    pc.setDisk('A', {512, 1, 2847, 2847, "MY DISK"});
-    pc.setDisk('D', {512, 1, 10, 10, ""});
-    pc.setDisk('E', {512, 1, 10, 10, "  \x01"});
-    expectRuns(pc, {
-                       {"L A:", 1, "MY DISK"},
-                       {"LE \"MY DISK\" A:", 1, "MY DISK"},
-                       {"LE \"my disk\" A:", 0, "MY DISK"},
-                       {"LE \"MY DIS\" A:", 0, "MY DISK"},
-                       {"LE \"MY DISK \" A:", 0, "MY DISK"},
-                       {"L", 1, "HARD DISK"},
-                       {"L D:", 0, std::nullopt},
-                       {"L E:", 1, std::nullopt},  // only blanks and controls: empty
-                       {"L Q:", 0, std::nullopt},
-                   });
+    const test::SetUp disks = [](Pc& pc) {
+        test::oldValue(pc);
+        pc.setDisk('A', {512, 1, 2847, 2847, "MY DISK"});
+        pc.setDisk('D', {512, 1, 10, 10, ""});
+        pc.setDisk('E', {512, 1, 10, 10, "  \x01"});
+    };
+    expectRuns(
+        {
+            {.arguments = "L A:", .exitCode = 1, .value = "MY DISK"},
+            {.arguments = "LE \"MY DISK\" A:", .exitCode = 1, .value = "MY DISK"},
+            {.arguments = "LE \"my disk\" A:", .value = "MY DISK"},
+            {.arguments = "LE \"MY DIS\" A:", .value = "MY DISK"},
+            {.arguments = "LE \"MY DISK \" A:", .value = "MY DISK"},
+            {.arguments = "L", .exitCode = 1, .value = "HARD DISK"},
+            {.arguments = "L D:"},
+            {.arguments = "L E:", .exitCode = 1},  // only blanks and controls: empty
+            {.arguments = "L Q:"},
+        },
+        disks);
 }
 
 TEST(Directory, CurrentDirectoryAndLevel) {
-    Pc pc;
-    pc.addDirectory("C:\\DOS");
-    pc.addDirectory("C:\\DOS\\UTIL");
-    pc.setDisk('D', {512, 1, 10, 10, ""});
-    pc.setCurrentDirectory('D', "GAMES");
-    expectRuns(pc, {{"Y", 0, "\\"}, {"Y D:", 1, "\\GAMES"}, {"Y Q:", 0, std::nullopt}});
-    pc.setCurrentDirectory('C', "DOS\\UTIL");
-    expectRuns(pc, {{"Y", 2, "\\DOS\\UTIL"}, {"Y @", 2, "\\DOS\\UTIL"}, {"Y c", 2, "\\DOS\\UTIL"}});
+    const test::SetUp directories = [](Pc& pc) {
+        test::oldValue(pc);
+        pc.addDirectory("C:\\DOS");
+        pc.addDirectory("C:\\DOS\\UTIL");
+        pc.setDisk('D', {512, 1, 10, 10, ""});
+        pc.setCurrentDirectory('D', "GAMES");
+    };
+    expectRuns({{.arguments = "Y", .value = "\\"},
+                {.arguments = "Y D:", .exitCode = 1, .value = "\\GAMES"},
+                {.arguments = "Y Q:"}},
+               directories);
+    expectRuns({{.arguments = "Y", .exitCode = 2, .value = "\\DOS\\UTIL"},
+                {.arguments = "Y @", .exitCode = 2, .value = "\\DOS\\UTIL"},
+                {.arguments = "Y c", .exitCode = 2, .value = "\\DOS\\UTIL"}},
+               [&](Pc& pc) {
+                   directories(pc);
+                   pc.setCurrentDirectory('C', "DOS\\UTIL");
+               });
 }
 
 TEST(Directory, CurrentAndBootDrive) {
-    Pc pc;
-    expectRuns(pc, {{"YE", 2, "C"}, {"YE /X", 2, "C"}});
-    pc.setCurrentDrive('A');
-    pc.setBootDrive('A');
-    expectRuns(pc, {{"YE", 0, "A"}, {"YE /X", 0, "A"}});
-    pc.setDosVersion(3, 30);  // no boot-drive call before DOS 4
-    expectRuns(pc, {{"YE /X", 0, std::nullopt}});
+    expectRuns({{.arguments = "YE", .exitCode = 2, .value = "C"},
+                {.arguments = "YE /X", .exitCode = 2, .value = "C"}});
+    const test::SetUp onA = [](Pc& pc) {
+        test::oldValue(pc);
+        pc.setCurrentDrive('A');
+        pc.setBootDrive('A');
+    };
+    expectRuns({{.arguments = "YE", .value = "A"}, {.arguments = "YE /X", .value = "A"}}, onA);
+    test::expectRun({.arguments = "YE /X"}, [&](Pc& pc) {
+        onA(pc);
+        pc.setDosVersion(3, 30);  // no boot-drive call before DOS 4
+    });
 }
 
 }  // namespace

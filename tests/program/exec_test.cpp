@@ -7,6 +7,7 @@
 namespace {
 
 using test::Pc;
+using test::runOn;
 
 const std::string blankFcb = std::string(1, '\0') + std::string(11, ' ');
 std::string fcb(const std::string& name) { return std::string(1, '\0') + name; }
@@ -23,7 +24,7 @@ TEST(Exec, TailAndFcbsOfTheChild) {
         {"X \"C:\\TOOLS\\SHOW.EXE\"", "", blankFcb, blankFcb},
         {"X \"C:\\TOOLS\\SHOW.EXE\" '  A.TXT   B.TXT C' /H", "  A.TXT   B.TXT C", fcb("A       TXT"),
          fcb("B       TXT")},
-        {"X \"C:\\TOOLS\\SHOW.EXE\"A.TXT", "A.TXT", fcb("A       TXT"), blankFcb},    // no blank between
+        {"X \"C:\\TOOLS\\SHOW.EXE\"A.TXT", "A.TXT", fcb("A       TXT"), blankFcb},  // no blank between
         {"X \"C:\\TOOLS\\SHOW.EXE\" 'it''s'", "it''s", fcb("IT''S      "), blankFcb},
     };
     for (const Case& c : cases) {
@@ -33,9 +34,7 @@ TEST(Exec, TailAndFcbsOfTheChild) {
             seen = tail;
             return sim::Machine::ChildResult{3, 0};
         });
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_EQ(r.exitCode, 3) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), "3") << c.arguments;
+        runOn(pc, {.arguments = c.arguments, .exitCode = 3, .value = "3"});
         ASSERT_TRUE(pc.lastExec()) << c.arguments;
         EXPECT_EQ(pc.lastExec()->name, "C:\\TOOLS\\SHOW.EXE") << c.arguments;
         EXPECT_EQ(seen, c.tail) << c.arguments;
@@ -71,24 +70,20 @@ TEST(Exec, ReturnCodesAbnormalEndsAndFailures) {
         {"X \"C:\\P.EXE\"", 7, 2, 22, std::nullopt},  // critical error
         {"X \"C:\\P.EXE\"", 7, 3, 23, std::nullopt},  // stayed resident
         {"X \"C:\\MISSING.EXE\"", 0, 0, 2, std::nullopt},
-        {"X \"C:\\P\"", 0, 0, 2, std::nullopt},       // no extension: not found
+        {"X \"C:\\P\"", 0, 0, 2, std::nullopt},  // no extension: not found
         {"X", 0, 0, 2, std::nullopt},
         {"X \"C:\\BIG.EXE\"", 0, 0, 8, std::nullopt},
         {"X \"C:\\BAD.EXE\"", 0, 0, 11, std::nullopt},
     };
     for (const Case& c : cases) {
         Pc pc;
-        pc.setEnvironment({"VOK=old", "v$$=0"});
+        test::oldValue(pc);
         pc.addChildProgram("C:\\P.EXE", [&](const std::string&) {
             return sim::Machine::ChildResult{c.returnCode, c.type};
         });
         pc.refuseChildProgram("C:\\BIG.EXE", 8);
         pc.refuseChildProgram("C:\\BAD.EXE", 11);
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_TRUE(r.terminated) << c.arguments;
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
-        EXPECT_EQ(pc.standardError, "") << c.arguments;
+        runOn(pc, {.arguments = c.arguments, .exitCode = c.exitCode, .value = c.value});
     }
 }
 
@@ -105,13 +100,12 @@ TEST(Exec, OwnPath) {
         {"A:\\VOK.EXE", 2, 0, std::nullopt},  // DOS 2 keeps no path
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         Pc pc;
-        pc.setEnvironment({"VOK=old", "v$$=0"});
+        test::oldValue(pc);
         pc.setProgramPath(c.path);
         pc.setDosVersion(c.major, 0);
-        sim::RunResult r = pc.vok("XE");
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.path;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.path;
+        runOn(pc, {.arguments = "XE", .exitCode = c.exitCode, .value = c.value});
     }
 }
 

@@ -7,11 +7,11 @@
 
 namespace {
 
+using test::expectRuns;
 using test::Pc;
 
-using test::expectRuns;
-
 void addFiles(Pc& pc) {
+    test::oldValue(pc);
     const std::pair<const char*, uint32_t> files[] = {
         {"C:\\ONE", 1},    {"C:\\K1023", 1023},    {"C:\\K1024", 1024},      {"C:\\BIG", 300000},
         {"C:\\A200", 200}, {"C:\\A65541", 65541},  {"C:\\B3000", 3000},      {"C:\\B4096", 4096},
@@ -21,67 +21,73 @@ void addFiles(Pc& pc) {
 }
 
 TEST(FileSize, KilobytesBytesHexadecimalAndScaling) {
-    Pc pc;
-    addFiles(pc);
-    expectRuns(pc, {
-                       {"F ONE", 1, "1"},
-                       {"F K1023", 1, "1"},
-                       {"F K1024", 2, "2"},
-                       {"F BIG", 255, "293"},
-                       {"FE BIG", 29, "293"},
-                       {"FE BIG /W2", 146, "293"},  // /W cancels the E form's division
-                       {"F A200 /A", 200, "200"},
-                       {"F A65541 /A", 255, "65541"},
-                       {"F B3000 /W4", 0, "3"},
-                       {"F A65541 /X", 65, "10005"},
-                       {"F A65541 /X /A", 255, "10005"},
-                       {"F B4096 /H", 5, "5"},
-                       {"F HUGE /A /W2", 255, "*"},  // 35 000 000: beyond 255 in 32 bits
-                       {"F HUGE /A /W65535", 255, "*"},
-                       {"F HUGE /W300", 227, "68360"},
-                       {"F C:\\DOS\\IN.DOS", 5, "5"},
-                       {"F c:\\dos\\in.dos", 5, "5"},
-                   });
+    expectRuns(
+        {
+            {.arguments = "F ONE", .exitCode = 1, .value = "1"},
+            {.arguments = "F K1023", .exitCode = 1, .value = "1"},
+            {.arguments = "F K1024", .exitCode = 2, .value = "2"},
+            {.arguments = "F BIG", .exitCode = 255, .value = "293"},
+            {.arguments = "FE BIG", .exitCode = 29, .value = "293"},
+            {.arguments = "FE BIG /W2", .exitCode = 146, .value = "293"},  // /W cancels the E form's division
+            {.arguments = "F A200 /A", .exitCode = 200, .value = "200"},
+            {.arguments = "F A65541 /A", .exitCode = 255, .value = "65541"},
+            {.arguments = "F B3000 /W4", .value = "3"},
+            {.arguments = "F A65541 /X", .exitCode = 65, .value = "10005"},
+            {.arguments = "F A65541 /X /A", .exitCode = 255, .value = "10005"},
+            {.arguments = "F B4096 /H", .exitCode = 5, .value = "5"},
+            {.arguments = "F HUGE /A /W2",
+             .exitCode = 255,
+             .value = "*"},  // 35 000 000: beyond 255 in 32 bits
+            {.arguments = "F HUGE /A /W65535", .exitCode = 255, .value = "*"},
+            {.arguments = "F HUGE /W300", .exitCode = 227, .value = "68360"},
+            {.arguments = "F C:\\DOS\\IN.DOS", .exitCode = 5, .value = "5"},
+            {.arguments = "F c:\\dos\\in.dos", .exitCode = 5, .value = "5"},
+        },
+        addFiles);
 }
 
 TEST(FileSize, EmptyFilesDirectoriesAndErrors) {
-    Pc pc;
-    addFiles(pc);
-    pc.addDirectory("C:\\DOS\\UTIL");
-    expectRuns(pc, {
-                       {"F EMPTY", 0, "0"},
-                       {"F EMPTY /E", 0, std::nullopt},
-                       {"F C:\\DOS", 0, "0"},
-                       {"F C:\\DOS\\", 0, "0"},  // the backslash goes
-                       {"F 'C:\\DOS\\UTIL\\'", 0, "0"},
-                       {"F C:\\", 0, "0"},  // after a colon it stays
-                       {"F \\", 0, "0"},    // after a blank it stays
-                       {"F NONE", 2, std::nullopt},
-                       {"F NONE\\X", 3, std::nullopt},
-                       {"F *.COM", 2, std::nullopt},  // no wildcards
-                       {"F Q:X", 15, std::nullopt},
-                   });
-    pc.vok("F");
-    EXPECT_EQ(pc.standardError, test::invalidCommand);
+    expectRuns(
+        {
+            {.arguments = "F EMPTY", .value = "0"},
+            {.arguments = "F EMPTY /E"},
+            {.arguments = "F C:\\DOS", .value = "0"},
+            {.arguments = "F C:\\DOS\\", .value = "0"},  // the backslash goes
+            {.arguments = "F 'C:\\DOS\\UTIL\\'", .value = "0"},
+            {.arguments = "F C:\\", .value = "0"},  // after a colon it stays
+            {.arguments = "F \\", .value = "0"},    // after a blank it stays
+            {.arguments = "F NONE", .exitCode = 2},
+            {.arguments = "F NONE\\X", .exitCode = 3},
+            {.arguments = "F *.COM", .exitCode = 2},  // no wildcards
+            {.arguments = "F Q:X", .exitCode = 15},
+            {.arguments = "F", .value = "old", .errors = test::invalidCommand},
+        },
+        [](Pc& pc) {
+            addFiles(pc);
+            pc.addDirectory("C:\\DOS\\UTIL");
+        });
 }
 
 TEST(FileDate, PackedDateAndDayOfTheMonth) {
-    Pc pc;
-    pc.addFile("C:\\JUNE.TXT", 10, (15 << 9) | (6 << 5) | 15, (14 << 11) | (30 << 5) | 29);
-    expectRuns(pc, {{"F JUNE.TXT /E /C", 15, "7887"}, {"F JUNE.TXT /E /C /H", 15, "1ECF"}});
+    const test::SetUp june = [](Pc& pc) {
+        pc.addFile("C:\\JUNE.TXT", 10, (15 << 9) | (6 << 5) | 15, (14 << 11) | (30 << 5) | 29);
+    };
+    expectRuns({{.arguments = "F JUNE.TXT /E /C", .exitCode = 15, .value = "7887"},
+                {.arguments = "F JUNE.TXT /E /C /H", .exitCode = 15, .value = "1ECF"}},
+               june);
     // The date form hands the file's date and time to H's formatter: the code is /W, at least
     // 2; the day of the week has no part in it.
-    expectRuns(pc, {{"F JUNE.TXT /E", 15, "15"},
-                    {"F JUNE.TXT /E /W3", 15, "15"},
-                    {"F JUNE.TXT /E /W4", 6, "6"},
-                    {"F JUNE.TXT /E /W8", 95, "1995"},
-                    {"F JUNE.TXT /E /W16", 14, "14"},
-                    {"F JUNE.TXT /E /W32", 30, "30"},
-                    {"F JUNE.TXT /E /W64", 58, "58"},
-                    {"FE JUNE.TXT /E /W14", 1, " 6-15-1995"},
-                    {"FE JUNE.TXT /E /W112", 1, "14:30:58"}});
-    sim::RunResult r = pc.vok("F JUNE.TXT /C");  // /C alone is no date form
-    EXPECT_EQ(r.exitCode, 1);
+    expectRuns({{.arguments = "F JUNE.TXT /E", .exitCode = 15, .value = "15"},
+                {.arguments = "F JUNE.TXT /E /W3", .exitCode = 15, .value = "15"},
+                {.arguments = "F JUNE.TXT /E /W4", .exitCode = 6, .value = "6"},
+                {.arguments = "F JUNE.TXT /E /W8", .exitCode = 95, .value = "1995"},
+                {.arguments = "F JUNE.TXT /E /W16", .exitCode = 14, .value = "14"},
+                {.arguments = "F JUNE.TXT /E /W32", .exitCode = 30, .value = "30"},
+                {.arguments = "F JUNE.TXT /E /W64", .exitCode = 58, .value = "58"},
+                {.arguments = "FE JUNE.TXT /E /W14", .exitCode = 1, .value = " 6-15-1995"},
+                {.arguments = "FE JUNE.TXT /E /W112", .exitCode = 1, .value = "14:30:58"},
+                {.arguments = "F JUNE.TXT /C", .exitCode = 1, .value = "1"}},  // /C alone is no date form
+               june);
 }
 
 TEST(FileDate, UnpacksAsTheFormatterTakesIt) {
@@ -99,25 +105,31 @@ TEST(FileDate, UnpacksAsTheFormatterTakesIt) {
 }
 
 TEST(FullPath, CanonicalPathAndLevel) {
-    Pc pc;
-    pc.addDirectory("C:\\DOS\\UTIL");
-    pc.setCurrentDirectory('C', "DOS\\UTIL");
-    pc.setCurrentDirectory('A', "GAMES");
-    expectRuns(pc, {
-                       {"FP", 2, "C:\\DOS\\UTIL"},
-                       {"FP C:", 2, "C:\\DOS\\UTIL"},
-                       {"FP .", 2, "C:\\DOS\\UTIL"},
-                       {"FP ..", 1, "C:\\DOS"},
-                       {"FP C:\\", 0, "C:\\"},
-                       {"FP C:\\DOS\\", 1, "C:\\DOS"},
-                       {"FP C:\\DOS", 0, "C:\\DOS"},  // taken as a file in the root
-                       {"FP X.TXT", 2, "C:\\DOS\\UTIL\\X.TXT"},
-                       {"FP c:\\dos\\format.com", 1, "C:\\DOS\\FORMAT.COM"},
-                       {"FP A:", 1, "A:\\GAMES"},
-                       {"FP \\\\SERVER\\SHARE\\DIR\\FILE", 4, "\\\\SERVER\\SHARE\\DIR\\FILE"},
-                       {"FP Q:\\X", 0, std::nullopt},  // no such drive
-                       {"FP \\..", 0, std::nullopt},
-                   });
+    const test::SetUp directories = [](Pc& pc) {
+        test::oldValue(pc);
+        pc.addDirectory("C:\\DOS\\UTIL");
+        pc.setCurrentDirectory('C', "DOS\\UTIL");
+        pc.setCurrentDirectory('A', "GAMES");
+    };
+    expectRuns(
+        {
+            {.arguments = "FP", .exitCode = 2, .value = "C:\\DOS\\UTIL"},
+            {.arguments = "FP C:", .exitCode = 2, .value = "C:\\DOS\\UTIL"},
+            {.arguments = "FP .", .exitCode = 2, .value = "C:\\DOS\\UTIL"},
+            {.arguments = "FP ..", .exitCode = 1, .value = "C:\\DOS"},
+            {.arguments = "FP C:\\", .value = "C:\\"},
+            {.arguments = "FP C:\\DOS\\", .exitCode = 1, .value = "C:\\DOS"},
+            {.arguments = "FP C:\\DOS", .value = "C:\\DOS"},  // taken as a file in the root
+            {.arguments = "FP X.TXT", .exitCode = 2, .value = "C:\\DOS\\UTIL\\X.TXT"},
+            {.arguments = "FP c:\\dos\\format.com", .exitCode = 1, .value = "C:\\DOS\\FORMAT.COM"},
+            {.arguments = "FP A:", .exitCode = 1, .value = "A:\\GAMES"},
+            {.arguments = "FP \\\\SERVER\\SHARE\\DIR\\FILE",
+             .exitCode = 4,
+             .value = "\\\\SERVER\\SHARE\\DIR\\FILE"},
+            {.arguments = "FP Q:\\X"},  // no such drive
+            {.arguments = "FP \\.."},
+        },
+        directories);
 }
 
 TEST(AllocateBuffer, NoBlockEndsTheRunWithItsSound) {

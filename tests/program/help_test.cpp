@@ -19,64 +19,9 @@ struct Pc : test::Pc {
     Pc() { addTextFile("C:\\VOK.EXE", programFile()); }
 };
 
-const std::string screen1 =
-    "  Syntax:  VOK command argument(s) /switches       More Instructions: VOK.DOC\r\n"
-    "Purpose          Command Argument(s) Switches Environment ErrorLevel Extended\r\n"
-    "---------        ------- ----------- ---[/]-- --(VOK=)--- --(Exit)-- --[E]---\r\n"
-    "          --------- String Handling and Screen I/O Commands --------\r\n"
-    "Echo             EC   \"prompt\"            ANS  --         --          --\r\n"
-    "Get character    C[E][\"prompt\"][chars]    All  ASCII Char ASCII code No Echo\r\n"
-    "aNswer yes or no N[E][\"prompt\"][seconds]  All  ASCII Char ASCII code No Echo\r\n"
-    "Get string       S[E][\"prompt\"][pattern]  All  String     Length     Echo .\r\n"
-    "Put string (Zap) Z   [\"string/&var\"][skip]AWX  String     Length     --\r\n"
-    "Standard Input   ZE  [\"prompt\"] [skip]    AWX  String     Length     --\r\n"
-    "In String        #[E] \"string\" ['arg']    WX   Position in string    Extract\r\n"
-    "Moving Text      T[E] \"filespec\" [chars]  EX   ASCII Char ASCII code No Echo\r\n"
-    "Key waiting      I[E][\"prompt\"]           AEX  --Character Waiting-- Get Char\r\n"
-    "Keyboard bUffer  U[E][\"chars\"][num][/Wnum]W    [E]Locks   Length     Caps/Num\r\n"
-    "             For UE: 16=Scroll Lock, 32=Num Lock, 64=Caps Lock\r\n"
-    "'Rithmetic       R [\"+-*/!=&#^~\"] num [/Wnum] AW Result   Result\r\n"
-    "Blank Screen     B[E] [New attribute]     AWX  --Old attribute--     HexAttr\r\n"
-    "Video mode/bordr V[E] [New mode/color]         --Old mode/color--    Border\r\n"
-    "Date and Time    H[E] [\"prompt\"] code    ACSWX Value      Value      Strng/Ctry\r\n"
-    " Code:1=DoW 2=DoM 4=Mon 8=Yr 16=Hr 32=Min 64=Sec 128=odd/even 256=100ths 512=yy\r\n";
-
-const std::string screen2 =
-    "\r          --------- Disk and File Commands --------\r\n"
-    "File size        F[E] filespec[/Wdiv/X/A] AEWX Bytes/Hex  Kilobytes  Kb/10\r\n"
-    "File date        F[E] filespec /E/Wcode   ACES Value      Value      Strng/Ctry\r\n"
-    "  /E required, /W codes: 2, 4, 8, 16, 32, 64, 512 as for VOK H[E]\r\n"
-    "Full Path        FP   filespec                 Fullpath   Length     --\r\n"
-    "Disk free space  K[E] [drive] [/Wdiv]     AWX  Kilobytes  Kb/10      Kb/100\r\n"
-    "Disk capacity    Q[E] [drive] [/Wdiv]     AWX  Kilobytes  Kb/10      Kb/100\r\n"
-    "Volume label     L[E] [\"label\"][drive]    AX   Label      1=yes,0=no Match\r\n"
-    "EXEC      X[E] \"d:\\path\\program.ext\" 'args'    Exit[Path] Exit[Drive] Path\r\n"
-    "Current dir      Y    [drive]                  Directory  Level:Root=0\r\n"
-    "Current drive    YE          (boot drive /X)   Drive      Drive:A=0\r\n"
-    "          --------- Memory and System Commands --------\r\n"
-    "Environment left E[E]         (full size /X)   Bytes      Bytes      Bytes/10\r\n"
-    "Memory free      M[E]                          Kilobytes  Kilobytes  Kb/10\r\n"
-    "Break Flag       BR [New flag 1=on, 0=off]         Old flag           --\r\n"
-    "Printer(PRN)     P[E] [\"prompt\"] [test]   X    1=yes,0=no 1=yes,0=no Init\r\n"
-    "DOS Version      D[E]                          Major Vers MajorMinor MinorEnv\r\n"
-    "DESQview Version DV                            Major Vers MajorMinor  --\r\n"
-    "4DOS Version     4                             Major Vers MajorMinor  --\r\n"
-    "Windows          4E                            1=yes,0=no 1=yes,0=no  --\r\n"
-    "Coprocessor/CPU  7[E]                          1=yes,0=no 1=yes,0=no CPU Type\r\n"
-    "ANSI.SYS/Model   A[E]                          1=yes,0=no 1=yes,0=no PC Model\r\n"
-    "Warm/Cold Boot   W[E] [\"prompt\"][arg]          If arg:1=warm, 0=cold ColdBoot\r\n";
-
-const std::string screen3 =
-    "\r Surrogates: }=Carriage Return, ~=Escape, Alt-255=Space/Blank.\r\n"
-    " GLOBAL SWITCHES: (apply to most commands if appropriate)\r\n"
-    "  /H Hex output, /M Master Env, /R Return Code in Environment, /U /L case\r\n"
-    "  /B flush key Buffer, /TL/TR/T Trim Left/Right/Both, /V[&]var=, /V- No var\r\n"
-    " LOCAL SWITCHES: (action depends on the command)\r\n"
-    "  /A[num] Attribute [\"prompt\"], All bytes [F], ASCII [R] /N No CR\r\n"
-    "  /K 10 second timeout Kountdown, /S[n] Sound control/Date format\r\n"
-    "  /C suppress Ctrl-Break during input [C,S,N], Compressed date [H,F/E]\r\n"
-    "  /E /X EXtended keys/EXtra feature, /W[num] Wait or numerical value\r\n"
-    " See VOK.DOC for additional features and BATch programming instructions.\r\n";
+const std::string screen1 = golden::text("help1");
+const std::string screen2 = golden::text("help2");
+const std::string screen3 = golden::text("help3");
 const std::string promptA = "Press Esc to exit, P to Pause - CR, or space bar for --More-- ";
 const std::string promptB = "Press PgUp to repeat the first screen - Esc, CR, or space bar to exit: ";
 
@@ -87,7 +32,8 @@ constexpr double second = 18.2;
 // Keys typed one second apart: each prompt flushes the keyboard buffer first (/B).
 std::vector<sim::Key> typed(const std::vector<uint16_t>& codes) {
     std::vector<sim::Key> keys;
-    for (uint16_t code : codes) keys.push_back({code, static_cast<double>(keys.size() + 1) * second});
+    for (uint16_t code : codes)
+        keys.push_back({code, static_cast<double>(keys.size() + 1) * second});
     return keys;
 }
 
@@ -150,8 +96,10 @@ TEST(HelpPager, PromptInWhiteOnBlue) {
     Pc pc;
     pc.setScreenCell(0, 0, 'x', 0x1E);
     pc.queueKeys(typed({esc}));
-    pc.vok("J");
-    EXPECT_EQ(pc.screenRow(0), promptA + std::string(80 - promptA.size(), ' '));
+    test::runOn(pc, {.arguments = "J",
+                     .output = pass(1),
+                     .errors = "*\b",
+                     .screen = {{0, promptA + std::string(80 - promptA.size(), ' ')}}});
     EXPECT_EQ(pc.screenAttribute(0, 0), 0x1F);
     EXPECT_EQ(pc.screenAttribute(0, static_cast<int>(promptA.size()) - 1), 0x1F);
     EXPECT_EQ(pc.screenAttribute(0, static_cast<int>(promptA.size())), 0x1E);
@@ -171,15 +119,10 @@ TEST(HelpPager, ReachedByEveryWayIn) {
         SCOPED_TRACE(arguments);
         Pc pc;
         pc.queueKeys(typed({esc}));
-        sim::RunResult r = pc.vok(arguments);
-        EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(pc.standardOutput, pass(1));
-        EXPECT_EQ(pc.standardError, "*\b");  // the countdown before its last 10 seconds
+        // the countdown before its last 10 seconds on standard error
+        test::runOn(pc, {.arguments = arguments, .output = pass(1), .errors = "*\b"});
     }
-    Pc loud;  // /S2 without a string: the sound only, no help
-    sim::RunResult r = loud.vok("EC /S2");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(loud.standardOutput, "");
+    test::expectRun({.arguments = "EC /S2"});  // /S2 without a string: the sound only, no help
 }
 
 TEST(HelpPager, ClearsAsBDoesEveryTime) {

@@ -10,6 +10,7 @@
 namespace {
 
 using test::Pc;
+using test::runOn;
 
 // The key words in the BIOS ring, front first.
 std::vector<uint16_t> ringKeys(Pc& pc) {
@@ -26,26 +27,24 @@ TEST(KeyboardBuffer, KeysAndTheirWords) {
     };
     const Case cases[] = {
         {"U \"dir\" 13", {'d', 'i', 'r', 13}},
-        {"U 314", {0x3B00}},                   // F1: scan code 59
-        {"U /W315", {0x3C00}},                 // F2
-        {"U 3611", {0x1C0D}},                  // carriage return with its scan code
+        {"U 314", {0x3B00}},    // F1: scan code 59
+        {"U /W315", {0x3C00}},  // F2
+        {"U 3611", {0x1C0D}},   // carriage return with its scan code
         {"U \"$8500\"", {'$', '8', '5', '0', '0'}},
-        {"U $8500", {0x8500}},                 // F11 in BIOS order
+        {"U $8500", {0x8500}},  // F11 in BIOS order
         {"U \"}\" #A /W255", {'}', 'A', 0x00FF}},
-        {"U 256", {0x0100}},                   // N - 255 = 1: scan code 1, character 0
-        {"U 32767", {0x007F}},                 // 7F00h + 255: character 7Fh, scan code 0
+        {"U 256", {0x0100}},    // N - 255 = 1: scan code 1, character 0
+        {"U 32767", {0x007F}},  // 7F00h + 255: character 7Fh, scan code 0
         {"U", {}},
         {"U 0 /W0", {}},
     };
     for (const Case& c : cases) {
         Pc pc;
-        pc.setEnvironment({"VOK=old", "v$$=0"});
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_TRUE(r.terminated) << c.arguments;
-        EXPECT_EQ(r.exitCode, c.keys.size()) << c.arguments;
+        test::oldValue(pc);
+        runOn(pc, {.arguments = c.arguments,
+                   .exitCode = static_cast<uint8_t>(c.keys.size()),
+                   .keysLeft = c.keys.size()});
         EXPECT_EQ(ringKeys(pc), c.keys) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), std::nullopt) << c.arguments;
-        EXPECT_EQ(pc.standardOutput, "") << c.arguments;
     }
 }
 
@@ -91,16 +90,14 @@ TEST(LockKeys, SetTheLocksAndReportTheOldOnes) {
     };
     const Case cases[] = {
         {0x20, "UE /W96", 0x60, 32, "32"},
-        {0x7F, "UE", 0x0F, 112, "112"},          // all off; shifts and Insert kept
-        {0x83, "UE /W$FF", 0xF3, 0, "0"},        // only the lock bits of /W count
+        {0x7F, "UE", 0x0F, 112, "112"},    // all off; shifts and Insert kept
+        {0x83, "UE /W$FF", 0xF3, 0, "0"},  // only the lock bits of /W count
         {0x50, "UE /W16 /H", 0x10, 0x50, "50"},
     };
     for (const Case& c : cases) {
         Pc pc;
         pc.byteAt(0x40, 0x17) = c.before;
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
+        runOn(pc, {.arguments = c.arguments, .exitCode = c.exitCode, .value = c.value});
         EXPECT_EQ(pc.byteAt(0x40, 0x17), c.after) << c.arguments;
     }
 }
@@ -115,9 +112,9 @@ TEST(Printer, ReadinessTestValuesAndThePrintScreenByte) {
     };
     const Case cases[] = {
         {0x90, "P", 1, "1", 0x5A},
-        {0x30, "P", 0, "0", 0x5A},   // out of paper
-        {0x80, "P", 1, "1", 0x5A},   // not busy alone is enough
-        {0x11, "P", 0, "0", 0x5A},   // time-out
+        {0x30, "P", 0, "0", 0x5A},  // out of paper
+        {0x80, "P", 1, "1", 0x5A},  // not busy alone is enough
+        {0x11, "P", 0, "0", 0x5A},  // time-out
         {0x00, "P", 0, "0", 0x5A},
         {0x30, "P 32", 32, "32", 0x5A},
         {0x90, "P 32", 0, "0", 0x5A},
@@ -132,16 +129,11 @@ TEST(Printer, ReadinessTestValuesAndThePrintScreenByte) {
         Pc pc;
         pc.setPrinterStatus(c.status);
         pc.byteAt(0x50, 0) = 0x5A;
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
+        runOn(pc, {.arguments = c.arguments, .exitCode = c.exitCode, .value = c.value, .output = "\n\r"});
         EXPECT_EQ(pc.byteAt(0x50, 0), c.printScreen) << c.arguments;
         EXPECT_EQ(pc.printerInitialisations(), c.arguments[1] == 'E') << c.arguments;
-        EXPECT_EQ(pc.standardOutput, "\n\r") << c.arguments;
     }
-    Pc pc;
-    pc.vok("P \"Printer? \" /N");
-    EXPECT_EQ(pc.standardOutput, "Printer? ");
+    test::expectRun({.arguments = "P \"Printer? \" /N", .exitCode = 1, .value = "1", .output = "Printer? "});
 }
 
 TEST(Restart, ReportOfTheLastStart) {
@@ -149,10 +141,8 @@ TEST(Restart, ReportOfTheLastStart) {
         for (const char* arguments : {"W 1", "W 0", "WE x"}) {
             Pc pc;
             pc.setWordAt(0x40, 0x72, flag);
-            sim::RunResult r = pc.vok(arguments);
-            EXPECT_TRUE(r.terminated) << arguments;
-            EXPECT_EQ(r.exitCode, flag == 0x1234) << arguments;
-            EXPECT_EQ(pc.variable("VOK"), flag == 0x1234 ? "1" : "0") << arguments;
+            runOn(pc,
+                  {.arguments = arguments, .exitCode = flag == 0x1234, .value = flag == 0x1234 ? "1" : "0"});
             EXPECT_EQ(pc.wordAt(0x40, 0x72), flag) << arguments;
         }
     }
@@ -170,7 +160,7 @@ TEST(Restart, WarmOrColdAfterTheBuffersAreFlushed) {
         {"WE", {}, 0x0000, ""},
         {"W \"Restart? \" YN", {0x1E61, 0x1579}, 0x1234, "Restart? \ay"},  // a refused, then y
         {"WE \"Restart? \" YN", {0x316E}, 0x0000, "Restart? "},            // no echo
-        {"W \"\" /W", {}, 0x1234, ""},                                         // no key waits
+        {"W \"\" /W", {}, 0x1234, ""},                                     // no key waits
     };
     for (const Case& c : cases) {
         Pc pc;

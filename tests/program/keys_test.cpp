@@ -29,71 +29,73 @@ std::string collapsedPairs(const std::string& text) {
     return out;
 }
 
-struct KeyCase {
-    const char* arguments;
-    std::vector<uint16_t> keys;
-    uint8_t exitCode;
-    const char* value;
-    const char* echo;  // standard output: echo and error signals
-};
-
-void runKeyCases(const std::vector<KeyCase>& cases) {
-    for (const KeyCase& c : cases) {
-        Pc pc;
-        std::vector<sim::Key> keys;
-        for (uint16_t key : c.keys)
-            keys.push_back({key});
-        pc.queueKeys(keys);
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_TRUE(r.terminated) << c.arguments;
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
-        EXPECT_EQ(pc.standardOutput, c.echo) << c.arguments;
-        EXPECT_EQ(pc.keysWaiting(), 0u) << c.arguments;
-    }
-}
-
 TEST(KeyCommand, CodesSurrogatesAndEchoes) {
-    runKeyCases({
-        {"C", {keyA}, 65, "A", "a"},
-        {"C", {0x1E41}, 65, "A", "A"},
-        {"C", {0x0635}, 53, "5", "5"},
-        {"C", {enter}, 125, "}", ""},
-        {"C", {0x1B7D}, 125, "}", ""},  // "}" typed
-        {"C", {escapeKey}, 126, "~", ""},
-        {"C", {space}, 255, "\xFF", ""},
-        {"C", {0x00FF}, 255, "\xFF", ""},  // Alt-255
-        {"C", {0x1A7B}, 123, "{", ""},     // "{" and above are never echoed
-        {"C", {0x2B7C}, 124, "|", ""},
-        {"C", {0x0E7F}, 127, "\x7F", ""},
-        {"C", {0x2C7A}, 90, "Z", "z"},
-        {"CE", {keyA}, 65, "A", ""},
-        {"C /C", {ctrlC}, 3, "\x03", "\x03"},
-        {"C /X", {f1}, 159, "\x9F", ""},
-        {"C /X", {pageUp}, 173, "\xAD", ""},
-        {"C /X", {0x1C00}, 128, "\x80", ""},  // scan codes 28 to 150
-        {"C /E", {0x9600}, 250, "\xFA", ""},
-        {"C /E", {0x9700, keyA}, 65, "A", "\aa"},
-        {"C /X", {shiftTab, altQ, keyA}, 65, "A", "\a\aa"},
-        {"C", {f1, keyA}, 65, "A", "\aa"},        // extended keys need /X
-        {"C /X", {f11, keyA}, 65, "A", "a"},      // function 00h never gives F11
-        {"C /X", {greyUp}, 172, "\xAC", ""},      // ... and gives grey keys as ordinary ones
-        {"C /E", {f11}, 233, "\xE9", ""},
-        {"C /E", {greyUp}, 224, "\xE0", ""},
+    test::expectRuns({
+        {.arguments = "C", .keys = {keyA}, .exitCode = 65, .value = "A", .output = "a"},
+        {.arguments = "C", .keys = {0x1E41}, .exitCode = 65, .value = "A", .output = "A"},
+        {.arguments = "C", .keys = {0x0635}, .exitCode = 53, .value = "5", .output = "5"},
+        {.arguments = "C", .keys = {enter}, .exitCode = 125, .value = "}"},
+        {.arguments = "C", .keys = {0x1B7D}, .exitCode = 125, .value = "}"},  // "}" typed
+        {.arguments = "C", .keys = {escapeKey}, .exitCode = 126, .value = "~"},
+        {.arguments = "C", .keys = {space}, .exitCode = 255, .value = "\xFF"},
+        {.arguments = "C", .keys = {0x00FF}, .exitCode = 255, .value = "\xFF"},  // Alt-255
+        {.arguments = "C",
+         .keys = {0x1A7B},
+         .exitCode = 123,
+         .value = "{"},  // "{" and above are never echoed
+        {.arguments = "C", .keys = {0x2B7C}, .exitCode = 124, .value = "|"},
+        {.arguments = "C", .keys = {0x0E7F}, .exitCode = 127, .value = "\x7F"},
+        {.arguments = "C", .keys = {0x2C7A}, .exitCode = 90, .value = "Z", .output = "z"},
+        {.arguments = "CE", .keys = {keyA}, .exitCode = 65, .value = "A"},
+        {.arguments = "C /C", .keys = {ctrlC}, .exitCode = 3, .value = "\x03", .output = "\x03"},
+        {.arguments = "C /X", .keys = {f1}, .exitCode = 159, .value = "\x9F"},
+        {.arguments = "C /X", .keys = {pageUp}, .exitCode = 173, .value = "\xAD"},
+        {.arguments = "C /X", .keys = {0x1C00}, .exitCode = 128, .value = "\x80"},  // scan codes 28 to 150
+        {.arguments = "C /E", .keys = {0x9600}, .exitCode = 250, .value = "\xFA"},
+        {.arguments = "C /E", .keys = {0x9700, keyA}, .exitCode = 65, .value = "A", .output = "\aa"},
+        {.arguments = "C /X",
+         .keys = {shiftTab, altQ, keyA},
+         .exitCode = 65,
+         .value = "A",
+         .output = "\a\aa"},
+        {.arguments = "C",
+         .keys = {f1, keyA},
+         .exitCode = 65,
+         .value = "A",
+         .output = "\aa"},  // extended keys need /X
+        {.arguments = "C /X",
+         .keys = {f11, keyA},
+         .exitCode = 65,
+         .value = "A",
+         .output = "a"},  // function 00h never gives F11
+        {.arguments = "C /X",
+         .keys = {greyUp},
+         .exitCode = 172,
+         .value = "\xAC"},  // ... and gives grey keys as ordinary ones
+        {.arguments = "C /E", .keys = {f11}, .exitCode = 233, .value = "\xE9"},
+        {.arguments = "C /E", .keys = {greyUp}, .exitCode = 224, .value = "\xE0"},
     });
 }
 
 TEST(KeyCommand, AllowedKeys) {
-    runKeyCases({
-        {"C yn", {keyX, 0x1559}, 89, "Y", "\aY"},
-        {"C 'yn'", {keyN}, 78, "N", "n"},
-        {"C YN", {keyY}, 89, "Y", "y"},
-        {"C }~", {keyA, escapeKey}, 126, "~", "\a"},
-        {"C }", {enter}, 125, "}", ""},
-        {"C ' '", {keyA, space}, 255, "\xFF", "\a"},
-        {"C 'a b'", {space}, 255, "\xFF", ""},
-        {"C \"Go?\" abc", {keyX, 0x3062}, 66, "B", "Go?\ab"},
-        {"C \x9F /X /C", {ctrlC, f1}, 159, "\x9F", "\a"},  // the list names F1 by its code
+    test::expectRuns({
+        {.arguments = "C yn", .keys = {keyX, 0x1559}, .exitCode = 89, .value = "Y", .output = "\aY"},
+        {.arguments = "C 'yn'", .keys = {keyN}, .exitCode = 78, .value = "N", .output = "n"},
+        {.arguments = "C YN", .keys = {keyY}, .exitCode = 89, .value = "Y", .output = "y"},
+        {.arguments = "C }~", .keys = {keyA, escapeKey}, .exitCode = 126, .value = "~", .output = "\a"},
+        {.arguments = "C }", .keys = {enter}, .exitCode = 125, .value = "}"},
+        {.arguments = "C ' '", .keys = {keyA, space}, .exitCode = 255, .value = "\xFF", .output = "\a"},
+        {.arguments = "C 'a b'", .keys = {space}, .exitCode = 255, .value = "\xFF"},
+        {.arguments = "C \"Go?\" abc",
+         .keys = {keyX, 0x3062},
+         .exitCode = 66,
+         .value = "B",
+         .output = "Go?\ab"},
+        {.arguments = "C \x9F /X /C",
+         .keys = {ctrlC, f1},
+         .exitCode = 159,
+         .value = "\x9F",
+         .output = "\a"},  // the list names F1 by its code
     });
 }
 
@@ -245,27 +247,42 @@ TEST(TimedWait, CountdownOnStandardError) {
 // --- N ---------------------------------------------------------------------------------------
 
 TEST(YesNo, AnswersAndRefusals) {
-    runKeyCases({
-        {"N", {keyY}, 89, "Y", "y"},
-        {"N", {0x1559}, 89, "Y", "Y"},
-        {"N", {keyN}, 78, "N", "n"},
-        {"N", {escapeKey}, 126, "~", ""},
-        {"N", {enter}, 125, "}", ""},
-        {"NE", {keyY}, 89, "Y", ""},
-        {"N \"Sure? \"", {keyA, space, keyN}, 78, "N", "Sure? \a\an"},
-        {"N /X", {f1, keyY}, 89, "Y", "\ay"},  // extended keys always refused
-        {"N /E", {f11, keyY}, 89, "Y", "\ay"},
-        {"N abc", {keyA, keyY}, 89, "Y", "\ay"},  // the argument is not a list
+    test::expectRuns({
+        {.arguments = "N", .keys = {keyY}, .exitCode = 89, .value = "Y", .output = "y"},
+        {.arguments = "N", .keys = {0x1559}, .exitCode = 89, .value = "Y", .output = "Y"},
+        {.arguments = "N", .keys = {keyN}, .exitCode = 78, .value = "N", .output = "n"},
+        {.arguments = "N", .keys = {escapeKey}, .exitCode = 126, .value = "~"},
+        {.arguments = "N", .keys = {enter}, .exitCode = 125, .value = "}"},
+        {.arguments = "NE", .keys = {keyY}, .exitCode = 89, .value = "Y"},
+        {.arguments = "N \"Sure? \"",
+         .keys = {keyA, space, keyN},
+         .exitCode = 78,
+         .value = "N",
+         .output = "Sure? \a\an"},
+        {.arguments = "N /X",
+         .keys = {f1, keyY},
+         .exitCode = 89,
+         .value = "Y",
+         .output = "\ay"},  // extended keys always refused
+        {.arguments = "N /E", .keys = {f11, keyY}, .exitCode = 89, .value = "Y", .output = "\ay"},
+        {.arguments = "N abc",
+         .keys = {keyA, keyY},
+         .exitCode = 89,
+         .value = "Y",
+         .output = "\ay"},  // the argument is not a list
     });
 }
 
 // --- The Ctrl-Break guard ------------------------------------------------------------------
 
 platform::FarPointer vectorOf(Pc& pc, uint8_t number) {
-    return {pc.wordAt(0, static_cast<uint16_t>(number * 4)), pc.wordAt(0, static_cast<uint16_t>(number * 4 + 2))};
+    return {pc.wordAt(0, static_cast<uint16_t>(number * 4)),
+            pc.wordAt(0, static_cast<uint16_t>(number * 4 + 2))};
 }
 
-bool same(platform::FarPointer a, platform::FarPointer b) { return a.offset == b.offset && a.segment == b.segment; }
+bool same(platform::FarPointer a, platform::FarPointer b) {
+    return a.offset == b.offset && a.segment == b.segment;
+}
 
 TEST(BreakGuard, VectorsComeBackWhateverEndsTheWait) {
     struct Case {

@@ -51,21 +51,19 @@ TEST(MovingText, WindowPositionsForEachSize) {
         size_t count = shown.size() / 79;
         ASSERT_GT(count, c.positions + 1) << c.bytes;  // the text started again
         for (size_t i = 0; i < count; ++i)
-            ASSERT_EQ(shown.substr(79 * i, 79), text.substr(i % c.positions, 79)) << c.bytes << " window " << i;
+            ASSERT_EQ(shown.substr(79 * i, 79), text.substr(i % c.positions, 79))
+                << c.bytes << " window " << i;
     }
 }
 
 TEST(MovingText, ShortMissingOrNoFileIsAnInvalidCommand) {
-    for (const char* arguments : {"T \"C:\\SHORT.TXT\"", "T \"C:\\EMPTY.TXT\"", "T \"C:\\DOS\"", "T \"C:\\NONE.TXT\"", "T",
-                                  "TE \"C:\\SHORT.TXT\""}) {
-        Pc pc;
-        pc.addTextFile("C:\\SHORT.TXT", alphabet(79));
-        pc.addTextFile("C:\\EMPTY.TXT", "");
-        pc.setEnvironment({"VOK=old", "v$$=0"});
-        sim::RunResult r = pc.vok(arguments);
-        EXPECT_EQ(r.exitCode, 0) << arguments;
-        EXPECT_EQ(pc.standardError, test::invalidCommand) << arguments;
-        EXPECT_EQ(pc.variable("VOK"), "old") << arguments;
+    for (const char* arguments : {"T \"C:\\SHORT.TXT\"", "T \"C:\\EMPTY.TXT\"", "T \"C:\\DOS\"",
+                                  "T \"C:\\NONE.TXT\"", "T", "TE \"C:\\SHORT.TXT\""}) {
+        test::expectRun({.arguments = arguments,
+                         .environment = {{"VOK=old", "v$$=0"}},
+                         .files = {{"C:\\SHORT.TXT", alphabet(79)}, {"C:\\EMPTY.TXT", ""}},
+                         .value = "old",
+                         .errors = test::invalidCommand});
     }
 }
 

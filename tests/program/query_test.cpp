@@ -8,7 +8,7 @@ namespace {
 
 using test::Pc;
 
-using test::expectRun;
+using test::runOn;
 
 TEST(DosVersion, TrueVersionFirstThenTheReportedOne) {
     struct Case {
@@ -28,27 +28,27 @@ TEST(DosVersion, TrueVersionFirstThenTheReportedOne) {
         Pc pc;
         pc.setDosVersion(c.major, c.minor);
         if (c.trueOne) pc.setTrueDosVersion(c.trueOne->major, c.trueOne->minor);
-        expectRun(pc, "D", c.exitCode, c.major_value);
-        expectRun(pc, "DE", c.exitCode, c.minor_value);
+        runOn(pc, {.arguments = "D", .exitCode = c.exitCode, .value = c.major_value});
+        runOn(pc, {.arguments = "DE", .exitCode = c.exitCode, .value = c.minor_value});
     }
     Pc pc;
-    expectRun(pc, "D /H", 62, "6");
+    runOn(pc, {.arguments = "D /H", .exitCode = 62, .value = "6"});
     pc.setTrueDosVersion(26, 0);
-    expectRun(pc, "D /H", 4, "1A");
+    runOn(pc, {.arguments = "D /H", .exitCode = 4, .value = "1A"});
 }
 
 TEST(Desqview, VersionOrZero) {
     Pc pc;
-    expectRun(pc, "DV", 0, "0");
+    runOn(pc, {.arguments = "DV", .value = "0"});
     pc.setDesqview(sim::Version{2, 42});
-    expectRun(pc, "DV", 24, "2");
+    runOn(pc, {.arguments = "DV", .exitCode = 24, .value = "2"});
 }
 
 TEST(FourDos, VersionOrZero) {
     Pc pc;
-    expectRun(pc, "4", 0, "0");
+    runOn(pc, {.arguments = "4", .value = "0"});
     pc.setFourDos(sim::Version{5, 52});
-    expectRun(pc, "4", 55, "5");
+    runOn(pc, {.arguments = "4", .exitCode = 55, .value = "5"});
 }
 
 TEST(Windows, BothChecksAndTheBroadcasts) {
@@ -72,7 +72,7 @@ TEST(Windows, BothChecksAndTheBroadcasts) {
         SCOPED_TRACE(c.name);
         Pc pc;
         pc.setWindows(c.checks);
-        expectRun(pc, "4E", c.answer, c.answer ? "1" : "0");
+        runOn(pc, {.arguments = "4E", .exitCode = c.answer, .value = c.answer ? "1" : "0"});
         const auto& sent = pc.windowsBroadcasts();
         ASSERT_EQ(sent.size(), c.broadcasts);
         if (sent.empty()) continue;
@@ -92,40 +92,37 @@ TEST(Windows, BothChecksAndTheBroadcasts) {
 TEST(Memory, BaseMemoryLessWhatLiesBelowThePsp) {
     // The program's PSP is at 1101h: 68 KB below it, and one more.
     Pc pc;
-    expectRun(pc, "M", 255, "571");
-    expectRun(pc, "ME", 57, "571");
-    expectRun(pc, "M /W2", 255, "571");  // no divisor for M
+    runOn(pc, {.arguments = "M", .exitCode = 255, .value = "571"});
+    runOn(pc, {.arguments = "ME", .exitCode = 57, .value = "571"});
+    runOn(pc, {.arguments = "M /W2", .exitCode = 255, .value = "571"});  // no divisor for M
     pc.setWordAt(0x40, 0x13, 100);
-    expectRun(pc, "M", 31, "31");
-    expectRun(pc, "ME", 3, "31");
-    expectRun(pc, "M /H", 31, "1F");
+    runOn(pc, {.arguments = "M", .exitCode = 31, .value = "31"});
+    runOn(pc, {.arguments = "ME", .exitCode = 3, .value = "31"});
+    runOn(pc, {.arguments = "M /H", .exitCode = 31, .value = "1F"});
 }
 
 TEST(Processor, CoprocessorBitAndGeneration) {
     Pc pc;
     pc.setWordAt(0x40, 0x10, 0x0061);
-    expectRun(pc, "7", 0, "0");
+    runOn(pc, {.arguments = "7", .value = "0"});
     pc.setWordAt(0x40, 0x10, 0x0063);
-    expectRun(pc, "7", 1, "1");
+    runOn(pc, {.arguments = "7", .exitCode = 1, .value = "1"});
     const std::pair<sim::Processor, uint8_t> generations[] = {{sim::Processor::i8086, 0},
                                                               {sim::Processor::i80186, 3},
                                                               {sim::Processor::i80286, 2},
                                                               {sim::Processor::i80386, 3}};
     for (auto [processor, code] : generations) {
         pc.setProcessor(processor);
-        expectRun(pc, "7E", code, std::to_string(code));
+        runOn(pc, {.arguments = "7E", .exitCode = code, .value = std::to_string(code)});
     }
 }
 
 TEST(Ansi, StatusRequestAndItsCleanUp) {
     Pc pc;
-    expectRun(pc, "A", 0, "0");
-    EXPECT_EQ(pc.standardOutput, "\x1b[6n\b\b\b\b    ");
+    runOn(pc, {.arguments = "A", .value = "0", .output = "\x1b[6n\b\b\b\b    "});
     pc.setAnsiLoaded(true);
     pc.queueText("k");  // a key typed before: the flush takes it with the report
-    expectRun(pc, "A", 1, "1");
-    EXPECT_EQ(pc.standardOutput, "\x1b[6n\b\b\b");
-    EXPECT_EQ(pc.keysWaiting(), 0u);
+    runOn(pc, {.arguments = "A", .exitCode = 1, .value = "1", .output = "\x1b[6n\b\b\b"});
 }
 
 TEST(PcModel, ModelByteAndBiosDate) {
@@ -140,8 +137,10 @@ TEST(PcModel, ModelByteAndBiosDate) {
         pc.byteAt(0xF000, 0xFFFE) = c.model;
         for (int i = 0; i < 8; ++i)
             pc.byteAt(0xF000, static_cast<uint16_t>(0xFFF5 + i)) = static_cast<uint8_t>(c.date[i]);
-        expectRun(pc, "AE", c.model, c.value);
-        expectRun(pc, "AE /H", c.model, c.value);  // the model is hexadecimal anyway
+        runOn(pc, {.arguments = "AE", .exitCode = c.model, .value = c.value});
+        runOn(pc, {.arguments = "AE /H",
+                   .exitCode = c.model,
+                   .value = c.value});  // the model is hexadecimal anyway
     }
 }
 

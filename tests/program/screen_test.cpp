@@ -7,7 +7,7 @@ namespace {
 
 using test::Pc;
 
-using test::expectRun;
+using test::runOn;
 
 // Every cell of the rows on screen carries the attribute and a blank.
 void expectCleared(Pc& pc, uint8_t attribute, int rows) {
@@ -46,7 +46,7 @@ TEST(BlankScreen, AttributeRulesAndReportedNumber) {
         SCOPED_TRACE(c.arguments);
         Pc pc;
         prepare(pc, c.oldAttribute);
-        expectRun(pc, c.arguments, c.exitCode, c.value);
+        runOn(pc, {.arguments = c.arguments, .exitCode = c.exitCode, .value = c.value});
         expectCleared(pc, c.newAttribute, 25);
         EXPECT_EQ(pc.screenCharacter(25, 3), 'x');  // below the screen: untouched
         EXPECT_EQ(pc.cursorRow(), 0);
@@ -72,15 +72,15 @@ TEST(BlankScreen, FontAndRows) {
         SCOPED_TRACE(c.arguments);
         Pc pc;
         prepare(pc, 0x07);
-        expectRun(pc, c.arguments, c.exitCode, c.value);
+        runOn(pc, {.arguments = c.arguments, .exitCode = c.exitCode, .value = c.value});
         EXPECT_EQ(pc.screenRowCount(), c.rows);
         expectCleared(pc, 0x07, c.rows);
     }
     // A 50-line screen left by an earlier run is cleared whole.
     Pc pc;
-    expectRun(pc, "B /W43", 7, "7");
+    runOn(pc, {.arguments = "B /W43", .exitCode = 7, .value = "7"});
     prepare(pc, 0x07);
-    expectRun(pc, "B 31 /X", 50, "50");
+    runOn(pc, {.arguments = "B 31 /X", .exitCode = 50, .value = "50"});
     expectCleared(pc, 0x1F, 50);
 }
 
@@ -102,7 +102,7 @@ TEST(BreakFlag, ReadOrSet) {
         Pc pc;
         pc.setBreakChecking(c.before);
         pc.setScreenCell(0, 0, 'x', 0x07);
-        expectRun(pc, c.arguments, c.exitCode, c.value);
+        runOn(pc, {.arguments = c.arguments, .exitCode = c.exitCode, .value = c.value});
         EXPECT_EQ(pc.breakChecking(), c.after);
         EXPECT_EQ(pc.screenCharacter(0, 0), 'x');  // BR does not clear the screen
     }
@@ -120,28 +120,28 @@ TEST(VideoMode, OldModeReportedNewOneFromTwoCharacters) {
         SCOPED_TRACE(c.arguments);
         Pc pc;
         pc.setScreenCell(0, 0, 'x', 0x07);
-        expectRun(pc, c.arguments, 3, "3");
+        runOn(pc, {.arguments = c.arguments, .exitCode = 3, .value = "3"});
         EXPECT_EQ(pc.byteAt(0x40, 0x49), c.newMode);
         EXPECT_EQ(pc.screenCharacter(0, 0), c.newMode == 3 && std::string(c.arguments) == "V" ? 'x' : ' ');
     }
     // Mode 83h (13 x 10 + 1, from "=1"): the BIOS keeps the screen and reports bit 7 back.
     Pc pc;
     pc.setScreenCell(0, 0, 'x', 0x07);
-    expectRun(pc, "V =1", 3, "3");
+    runOn(pc, {.arguments = "V =1", .exitCode = 3, .value = "3"});
     EXPECT_EQ(pc.screenCharacter(0, 0), 'x');
-    expectRun(pc, "V /H", 131, "83");
-    expectRun(pc, "V", 131, "131");
+    runOn(pc, {.arguments = "V /H", .exitCode = 131, .value = "83"});
+    runOn(pc, {.arguments = "V", .exitCode = 131, .value = "131"});
 }
 
 TEST(VideoMode, BorderColour) {
     Pc pc;
     pc.setBorder(5);
     pc.setScreenCell(0, 0, 'x', 0x07);
-    expectRun(pc, "VE", 5, "5");
+    runOn(pc, {.arguments = "VE", .exitCode = 5, .value = "5"});
     EXPECT_EQ(pc.border(), 5);
-    expectRun(pc, "VE 4", 5, "5");
+    runOn(pc, {.arguments = "VE 4", .exitCode = 5, .value = "5"});
     EXPECT_EQ(pc.border(), 4);
-    expectRun(pc, "VE 14 /H", 4, "4");
+    runOn(pc, {.arguments = "VE 14 /H", .exitCode = 4, .value = "4"});
     EXPECT_EQ(pc.border(), 14);
     EXPECT_EQ(pc.screenCharacter(0, 0), 'x');
     EXPECT_EQ(pc.byteAt(0x40, 0x49), 3);

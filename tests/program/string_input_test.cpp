@@ -7,80 +7,128 @@
 
 namespace {
 
+using test::Keys;
+using test::operator+;
 using test::Pc;
 
 constexpr uint16_t enter = 0x1C0D, escapeKey = 0x011B, backspaceKey = 0x0E08, space = 0x3920;
 constexpr uint16_t f3 = 0x3D00, shiftF1 = 0x5400, altX = 0x2D00, f11 = 0x8500, greyUp = 0x48E0;
 
-// Plain characters as key words (the scan code does not matter to S).
-std::vector<uint16_t> typed(const std::string& text) {
-    std::vector<uint16_t> keys;
-    for (char c : text)
-        keys.push_back(static_cast<uint8_t>(c));
-    return keys;
-}
-
-std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-struct Case {
-    const char* arguments;
-    std::vector<uint16_t> keys;
-    uint8_t exitCode;
-    std::optional<std::string> value;
-    const char* echo;  // standard output: prompt, echo, error signals
-};
-
 TEST(StringInput, EditorPatternsAndAnswers) {
-    const Case cases[] = {
-        {"S \"Name? \"", typed("Tom") + std::vector<uint16_t>{enter}, 3, "Tom", "Name? Tom"},
-        {"SE", typed("abc") + std::vector<uint16_t>{enter}, 3, "abc", "..."},
-        {"S 99", typed("123\r"), 2, "12", "12\a"},
-        {"S 99", typed("1a2\r"), 2, "12", "1\a2"},
-        {"S AAA", typed("x\r"), 1, "X", "X"},
-        {"S aaa", typed("x\r"), 1, "x", "x"},
-        {"S AAA", typed("5\r"), 0, std::nullopt, "\a"},
-        {"S Zz9", typed("a1b2\r"), 3, "A12", "A1\a2"},
-        {"S tT", typed("a \r"), 2, "a\xFF", "a\xFF"},
-        {"S tt", typed("a \r"), 2, "a ", "a "},
-        {"S 9-9", typed("12-2\r"), 3, "1-2", "1\a-2"},  // a literal must be typed
-        {"S 'x\xFFy'", typed("x y\r"), 3, "x\xFFy", "x\xFFy"},
-        {"S", typed("\r"), 0, std::nullopt, ""},
-        {"S /X", typed("\r"), 125, "}", ""},
-        {"S /X", typed("abc") + std::vector<uint16_t>{escapeKey}, 126, "~", "abc"},
-        {"S", typed("abc") + std::vector<uint16_t>{escapeKey}, 0, std::nullopt, "abc"},
-        {"S /C", typed("ab") + std::vector<uint16_t>{escapeKey, enter}, 2, "ab", "ab\a"},
-        {"S /E", typed("ab") + std::vector<uint16_t>{f3}, 161, "\xA1", "ab"},
-        {"S /E", std::vector<uint16_t>{shiftF1, altX, enter}, 125, "}", "\a\a"},
-        {"S", std::vector<uint16_t>{f3, enter}, 0, std::nullopt, "\a"},
-        {"S /E", std::vector<uint16_t>{f11, greyUp, 0x00FF} + typed("a\r"), 1, "a", "\a\aa"},
-        {"S", typed("ab\bc\r"), 2, "ac", "ab\b \bc"},
-        {"S", typed("\b\ba\r"), 1, "a", "a"},
-        {"S", typed("a\x01\x7F\xE9\r"), 2, "a\x7F", "a\a\x7F\a"},
-        {"S 9", typed("1") + std::vector<uint16_t>{escapeKey, f3, enter}, 1, "1", "1\a\a"},
-        {"S 9 /E", typed("1") + std::vector<uint16_t>{f3, backspaceKey, f3}, 161, "\xA1", "1\a\b \b"},
-        {"S /T", std::vector<uint16_t>{space, space} + typed("ab  \r"), 2, "ab", "  ab  "},
-        {"S /TL", typed(" ab \r"), 3, "ab ", " ab "},
-        {"S /T /X", typed("  \r"), 125, "}", "  "},
-        {"S /T", typed("  ") + std::vector<uint16_t>{escapeKey}, 0, std::nullopt, "  "},
-    };
-    for (const Case& c : cases) {
-        Pc pc;
-        pc.setEnvironment({"v$$=0", "VOK=old"});
-        std::vector<sim::Key> keys;
-        for (uint16_t key : c.keys)
-            keys.push_back({key});
-        pc.queueKeys(keys);
-        SCOPED_TRACE(c.arguments);
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_TRUE(r.terminated);
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
-        EXPECT_EQ(pc.standardOutput, c.echo) << c.arguments;
-        EXPECT_EQ(pc.keysWaiting(), 0u) << c.arguments;
-    }
+    test::expectRuns(
+        {
+            {.arguments = "S \"Name? \"",
+             .keys = test::keysOf("Tom") + Keys{enter},
+             .exitCode = 3,
+             .value = "Tom",
+             .output = "Name? Tom"},
+            {.arguments = "SE",
+             .keys = test::keysOf("abc") + Keys{enter},
+             .exitCode = 3,
+             .value = "abc",
+             .output = "..."},
+            {.arguments = "S 99",
+             .keys = test::keysOf("123\r"),
+             .exitCode = 2,
+             .value = "12",
+             .output = "12\a"},
+            {.arguments = "S 99",
+             .keys = test::keysOf("1a2\r"),
+             .exitCode = 2,
+             .value = "12",
+             .output = "1\a2"},
+            {.arguments = "S AAA", .keys = test::keysOf("x\r"), .exitCode = 1, .value = "X", .output = "X"},
+            {.arguments = "S aaa", .keys = test::keysOf("x\r"), .exitCode = 1, .value = "x", .output = "x"},
+            {.arguments = "S AAA", .keys = test::keysOf("5\r"), .output = "\a"},
+            {.arguments = "S Zz9",
+             .keys = test::keysOf("a1b2\r"),
+             .exitCode = 3,
+             .value = "A12",
+             .output = "A1\a2"},
+            {.arguments = "S tT",
+             .keys = test::keysOf("a \r"),
+             .exitCode = 2,
+             .value = "a\xFF",
+             .output = "a\xFF"},
+            {.arguments = "S tt", .keys = test::keysOf("a \r"), .exitCode = 2, .value = "a ", .output = "a "},
+            {.arguments = "S 9-9",
+             .keys = test::keysOf("12-2\r"),
+             .exitCode = 3,
+             .value = "1-2",
+             .output = "1\a-2"},  // a literal must be typed
+            {.arguments = "S 'x\xFFy'",
+             .keys = test::keysOf("x y\r"),
+             .exitCode = 3,
+             .value = "x\xFFy",
+             .output = "x\xFFy"},
+            {.arguments = "S", .keys = test::keysOf("\r")},
+            {.arguments = "S /X", .keys = test::keysOf("\r"), .exitCode = 125, .value = "}"},
+            {.arguments = "S /X",
+             .keys = test::keysOf("abc") + Keys{escapeKey},
+             .exitCode = 126,
+             .value = "~",
+             .output = "abc"},
+            {.arguments = "S", .keys = test::keysOf("abc") + Keys{escapeKey}, .output = "abc"},
+            {.arguments = "S /C",
+             .keys = test::keysOf("ab") + Keys{escapeKey, enter},
+             .exitCode = 2,
+             .value = "ab",
+             .output = "ab\a"},
+            {.arguments = "S /E",
+             .keys = test::keysOf("ab") + Keys{f3},
+             .exitCode = 161,
+             .value = "\xA1",
+             .output = "ab"},
+            {.arguments = "S /E",
+             .keys = Keys{shiftF1, altX, enter},
+             .exitCode = 125,
+             .value = "}",
+             .output = "\a\a"},
+            {.arguments = "S", .keys = Keys{f3, enter}, .output = "\a"},
+            {.arguments = "S /E",
+             .keys = Keys{f11, greyUp, 0x00FF} + test::keysOf("a\r"),
+             .exitCode = 1,
+             .value = "a",
+             .output = "\a\aa"},
+            {.arguments = "S",
+             .keys = test::keysOf("ab\bc\r"),
+             .exitCode = 2,
+             .value = "ac",
+             .output = "ab\b \bc"},
+            {.arguments = "S", .keys = test::keysOf("\b\ba\r"), .exitCode = 1, .value = "a", .output = "a"},
+            {.arguments = "S",
+             .keys = test::keysOf("a\x01\x7F\xE9\r"),
+             .exitCode = 2,
+             .value = "a\x7F",
+             .output = "a\a\x7F\a"},
+            {.arguments = "S 9",
+             .keys = test::keysOf("1") + Keys{escapeKey, f3, enter},
+             .exitCode = 1,
+             .value = "1",
+             .output = "1\a\a"},
+            {.arguments = "S 9 /E",
+             .keys = test::keysOf("1") + Keys{f3, backspaceKey, f3},
+             .exitCode = 161,
+             .value = "\xA1",
+             .output = "1\a\b \b"},
+            {.arguments = "S /T",
+             .keys = Keys{space, space} + test::keysOf("ab  \r"),
+             .exitCode = 2,
+             .value = "ab",
+             .output = "  ab  "},
+            {.arguments = "S /TL",
+             .keys = test::keysOf(" ab \r"),
+             .exitCode = 3,
+             .value = "ab ",
+             .output = " ab "},
+            {.arguments = "S /T /X",
+             .keys = test::keysOf("  \r"),
+             .exitCode = 125,
+             .value = "}",
+             .output = "  "},
+            {.arguments = "S /T", .keys = test::keysOf("  ") + Keys{escapeKey}, .output = "  "},
+        },
+        test::oldValue);
 }
 
 TEST(StringInput, TheLongestTextFillsTheResult) {

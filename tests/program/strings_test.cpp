@@ -9,66 +9,52 @@
 
 namespace {
 
+using test::expectRuns;
 using test::Pc;
 
-struct Case {
-    const char* arguments;
-    std::optional<std::string> value;  // nullopt: no variable
-    uint8_t exitCode;
-};
-
-void expectCases(const Case* begin, const Case* end, Pc& pc) {
-    for (const Case* c = begin; c != end; ++c) {
-        sim::RunResult r = pc.vok(c->arguments);
-        EXPECT_TRUE(r.terminated) << c->arguments;
-        EXPECT_EQ(r.exitCode, c->exitCode) << c->arguments;
-        EXPECT_EQ(pc.variable("VOK"), c->value) << c->arguments;
-        EXPECT_EQ(pc.standardError, "") << c->arguments;
-    }
-}
-
 TEST(Strings, CutTheQuotedString) {
-    const Case cases[] = {
-        {"Z \"hello world\"", "hello world", 11},
-        {"Z \"hello world\" 6", "world", 5},
-        {"Z \"hello world\" 6 /X", " world", 6},
-        {"Z \"hello world\" 6 /W2", "wo", 2},
-        {"Z \"hello world\" 0 /W3", "hel", 3},
-        {"Z \"hello world\" 11", std::nullopt, 0},
-        {"Z \"hello world\" 12", std::nullopt, 0},
-        {"Z \"hello world\" /W1", "h", 104},
-        {"Z \"hello world\" /W1 /A", "104", 104},
-        {"Z \"  ab  \" /T", "ab", 2},
-        {"Z \"  ab  \" /TL", "ab  ", 4},
-        {"Z \"  ab  \" /TR", "  ab", 4},
-        {"Z \"abc\" /X", std::nullopt, 0},
-        {"Z \"abc\" 2 /X /W1", "b", 98},
-        {"Z \"abc\" $1", "bc", 2},
-        {"Z \"abc\" #\x01", "bc", 2},
-        {"Z \"a\" /W1 /H /A", "61", 97},
-        {"Z \" \" /W1 /T", std::nullopt, 0},  // the trim leaves nothing: no character code
-        {"Z", std::nullopt, 0},
-        {"Z \"\"", std::nullopt, 0},
-    };
-    Pc pc;
-    pc.setEnvironment({"VOK=old", "v$$=0"});
-    expectCases(std::begin(cases), std::end(cases), pc);
+    expectRuns(
+        {
+            {.arguments = "Z \"hello world\"", .exitCode = 11, .value = "hello world"},
+            {.arguments = "Z \"hello world\" 6", .exitCode = 5, .value = "world"},
+            {.arguments = "Z \"hello world\" 6 /X", .exitCode = 6, .value = " world"},
+            {.arguments = "Z \"hello world\" 6 /W2", .exitCode = 2, .value = "wo"},
+            {.arguments = "Z \"hello world\" 0 /W3", .exitCode = 3, .value = "hel"},
+            {.arguments = "Z \"hello world\" 11"},
+            {.arguments = "Z \"hello world\" 12"},
+            {.arguments = "Z \"hello world\" /W1", .exitCode = 104, .value = "h"},
+            {.arguments = "Z \"hello world\" /W1 /A", .exitCode = 104, .value = "104"},
+            {.arguments = "Z \"  ab  \" /T", .exitCode = 2, .value = "ab"},
+            {.arguments = "Z \"  ab  \" /TL", .exitCode = 4, .value = "ab  "},
+            {.arguments = "Z \"  ab  \" /TR", .exitCode = 4, .value = "  ab"},
+            {.arguments = "Z \"abc\" /X"},
+            {.arguments = "Z \"abc\" 2 /X /W1", .exitCode = 98, .value = "b"},
+            {.arguments = "Z \"abc\" $1", .exitCode = 2, .value = "bc"},
+            {.arguments = "Z \"abc\" #\x01", .exitCode = 2, .value = "bc"},
+            {.arguments = "Z \"a\" /W1 /H /A", .exitCode = 97, .value = "61"},
+            {.arguments = "Z \" \" /W1 /T"},  // the trim leaves nothing: no character code
+            {.arguments = "Z"},
+            {.arguments = "Z \"\""},
+        },
+        test::oldValue);
 }
 
 TEST(Strings, VariableValues) {
-    const Case cases[] = {
-        {"Z \"&PATH\"", "C:\\DOS;C:\\BIN", 13},
-        {"Z \"&PATH\" 6 /X", "C:\\BIN", 6},
-        {"Z \"&path\"", std::nullopt, 0},
-        {"Z \"&PAT\"", std::nullopt, 0},
-        {"Z \"&COMSPEC\"", "C:\\COMMAND.COM", 14},
-        {"Z \"&EMPTY\"", std::nullopt, 0},
-        {"Z \"&LAST\" 1", "z", 1},
-        {"Z \"&\"", std::nullopt, 0},
-    };
-    Pc pc;
-    pc.setEnvironment({"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS;C:\\BIN", "v$$=0", "EMPTY=", "LAST=yz"});
-    expectCases(std::begin(cases), std::end(cases), pc);
+    expectRuns(
+        {
+            {.arguments = "Z \"&PATH\"", .exitCode = 13, .value = "C:\\DOS;C:\\BIN"},
+            {.arguments = "Z \"&PATH\" 6 /X", .exitCode = 6, .value = "C:\\BIN"},
+            {.arguments = "Z \"&path\""},
+            {.arguments = "Z \"&PAT\""},
+            {.arguments = "Z \"&COMSPEC\"", .exitCode = 14, .value = "C:\\COMMAND.COM"},
+            {.arguments = "Z \"&EMPTY\""},
+            {.arguments = "Z \"&LAST\" 1", .exitCode = 1, .value = "z"},
+            {.arguments = "Z \"&\""},
+        },
+        [](Pc& pc) {
+            pc.setEnvironment(
+                {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS;C:\\BIN", "v$$=0", "EMPTY=", "LAST=yz", "VOK=old"});
+        });
 }
 
 TEST(Strings, PrimaryVariableIsCopiedIntoTheParent) {
@@ -77,7 +63,8 @@ TEST(Strings, PrimaryVariableIsCopiedIntoTheParent) {
     pc.useSecondaryShell({"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\SECOND", "v$$=0"});
     EXPECT_EQ(pc.vok("Z \"&PATH\" /M").exitCode, 10);
     EXPECT_EQ(pc.variable("VOK"), "C:\\PRIMARY");
-    EXPECT_EQ(pc.primaryEnvironment(), (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\PRIMARY"}));
+    EXPECT_EQ(pc.primaryEnvironment(),
+              (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\PRIMARY"}));
     EXPECT_EQ(pc.vok("Z \"&PATH\"").exitCode, 9);
     EXPECT_EQ(pc.variable("VOK"), "C:\\SECOND");
 }
@@ -96,37 +83,44 @@ TEST(Strings, LongVariableGivesItsFirst255Characters) {
 
 TEST(Strings, VariableInABlockWithoutEnd) {
     Pc pc;
-    pc.setParentEnvironmentBytes({'v', '$', '$', '=', '0', 0, 'A', '=', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}, 16);
+    pc.setParentEnvironmentBytes(
+        {'v', '$', '$', '=', '0', 0, 'A', '=', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}, 16);
     sim::RunResult r = pc.vok("Z \"&A\"");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(pc.standardError, test::outOfEnvironment);
 }
 
-struct LineCase {
-    const char* arguments;
-    const char* typed;
-    std::optional<std::string> value;
-    uint8_t exitCode;
-    const char* output;
-};
-
 TEST(Strings, LineFromTheKeyboard) {
-    const LineCase cases[] = {
-        {"ZE", "typed text\r", "typed text", 10, "typed text\r\n\r"},
-        {"ZE 2", "abcdef\r", "cdef", 4, "abcdef\r\n\r"},
-        {"ZE /W1", "x\r", "x", 120, "x\r\n\r"},
-        {"ZE \"Name? \" /N", "ab\bc\r", "ac", 2, "Name? ab\b \bc\r"},
-        {"ZE", "\r", std::nullopt, 0, "\r\n\r"},
-        {"ZE 2 /X /T", "a b \r", "b", 1, "a b \r\n\r"},
-    };
-    for (const LineCase& c : cases) {
-        Pc pc;
-        pc.queueText(c.typed);
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
-        EXPECT_EQ(pc.standardOutput, c.output) << c.arguments;
-    }
+    expectRuns(
+        {
+            {.arguments = "ZE",
+             .keys = test::keysOf("typed text\r"),
+             .exitCode = 10,
+             .value = "typed text",
+             .output = "typed text\r\n\r"},
+            {.arguments = "ZE 2",
+             .keys = test::keysOf("abcdef\r"),
+             .exitCode = 4,
+             .value = "cdef",
+             .output = "abcdef\r\n\r"},
+            {.arguments = "ZE /W1",
+             .keys = test::keysOf("x\r"),
+             .exitCode = 120,
+             .value = "x",
+             .output = "x\r\n\r"},
+            {.arguments = "ZE \"Name? \" /N",
+             .keys = test::keysOf("ab\bc\r"),
+             .exitCode = 2,
+             .value = "ac",
+             .output = "Name? ab\b \bc\r"},
+            {.arguments = "ZE", .keys = test::keysOf("\r"), .output = "\r\n\r"},
+            {.arguments = "ZE 2 /X /T",
+             .keys = test::keysOf("a b \r"),
+             .exitCode = 1,
+             .value = "b",
+             .output = "a b \r\n\r"},
+        },
+        test::oldValue);
 }
 
 // DOS takes at most 254 characters before the CR; the rest ring the bell.
@@ -142,21 +136,31 @@ TEST(Strings, LineOfMoreThan254Characters) {
 // Redirected input is read with one handle read: buffered input would wait for ever at its
 // end. The line ends at CR, LF, Ctrl-Z or the end, and is echoed with a CR.
 TEST(Strings, LineFromRedirectedStandardInput) {
-    const LineCase cases[] = {
-        {"ZE 6", "first line\r\nsecond\r\n", "line", 4, "first line\r\n\r"},
-        {"ZE", "no line end", "no line end", 11, "no line end\r\n\r"},
-        {"ZE", "unix\nline\n", "unix", 4, "unix\r\n\r"},
-        {"ZE", "text\x1A", "text", 4, "text\r\n\r"},
-        {"ZE \"? \" /N", "", std::nullopt, 0, "? \r"},
-    };
-    for (const LineCase& c : cases) {
-        Pc pc;
-        pc.setStandardInput(c.typed);
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
-        EXPECT_EQ(pc.standardOutput, c.output) << c.arguments;
-    }
+    expectRuns(
+        {
+            {.arguments = "ZE 6",
+             .standardInput = "first line\r\nsecond\r\n",
+             .exitCode = 4,
+             .value = "line",
+             .output = "first line\r\n\r"},
+            {.arguments = "ZE",
+             .standardInput = "no line end",
+             .exitCode = 11,
+             .value = "no line end",
+             .output = "no line end\r\n\r"},
+            {.arguments = "ZE",
+             .standardInput = "unix\nline\n",
+             .exitCode = 4,
+             .value = "unix",
+             .output = "unix\r\n\r"},
+            {.arguments = "ZE",
+             .standardInput = "text\x1A",
+             .exitCode = 4,
+             .value = "text",
+             .output = "text\r\n\r"},
+            {.arguments = "ZE \"? \" /N", .standardInput = "", .output = "? \r"},
+        },
+        test::oldValue);
     Pc pc;
     pc.setEnvironment({"v$$=0"}, 1024);
     pc.setStandardInput(std::string(300, 'q'));
@@ -190,42 +194,43 @@ TEST(Strings, NulEndsTheLineFromStandardInput) {
 }
 
 TEST(Strings, Search) {
-    const Case cases[] = {
-        {"# \"hello world\"", "11", 11},
-        {"# \"hello world\" o", "5", 5},
-        {"# \"hello world\" o /X", "8", 8},
-        {"# \"hello world\" o /W5", "8", 8},
-        {"# \"hello world\" o /W5 /X", "5", 5},
-        {"# \"hello world\" wor", "7", 7},
-        {"# \"hello world\" xyz", "0", 0},
-        {"# \"hello world\" O", "0", 0},
-        {"# \"hello world\" 'o w'", "5", 5},
-        {"#E \"hello world\" o", "hell", 4},
-        {"#E \"hello world\" o /X", "rld", 3},
-        {"#E \"hello world\" o /W2", "ll", 2},
-        {"#E \"hello world\" o /W5 /X", " world", 6},
-        {"#E \"C:\\DOS\\FILE.TXT\" \\ /X", "FILE.TXT", 8},
-        {"#E \"C:\\DOS\\FILE.TXT\" \\", "C:", 2},
-        {"#E \"abc\" a", std::nullopt, 0},
-        {"#E \"abc\" c /X", std::nullopt, 0},
-        {"#E \"hello world\" xyz", "0", 0},
-        {"#E \"hello world\"", "11", 11},
-        {"#E \" ab x\" x /T", "ab", 2},
-        {"# \"abcabc\" bc /X /W1", "5", 5},
-        {"# \"abcabc\" bc /X /W4", "2", 2},
-        {"# \"abc\" c /W3", "0", 0},
-        {"# \"hello\" l /W65535", "0", 0},
-        {"# \"abc\" abcd", "0", 0},
-        {"# \"abc\" abc", "1", 1},
-        {"# \"abc\" c\"", "0", 0},   // the closing quote behind the string is not part of it
-        {"# \"abc\" 'c\" '", "0", 0},
-        {"# \"\" a", "0", 0},
-        {"# a", "0", 0},
-        {"# \"hello world\" o /H /X", "8", 8},
-        {"# \"hello world hello world hello\" d /X /H", "17", 23},
-    };
-    Pc pc;
-    expectCases(std::begin(cases), std::end(cases), pc);
+    expectRuns(
+        {
+            {.arguments = "# \"hello world\"", .exitCode = 11, .value = "11"},
+            {.arguments = "# \"hello world\" o", .exitCode = 5, .value = "5"},
+            {.arguments = "# \"hello world\" o /X", .exitCode = 8, .value = "8"},
+            {.arguments = "# \"hello world\" o /W5", .exitCode = 8, .value = "8"},
+            {.arguments = "# \"hello world\" o /W5 /X", .exitCode = 5, .value = "5"},
+            {.arguments = "# \"hello world\" wor", .exitCode = 7, .value = "7"},
+            {.arguments = "# \"hello world\" xyz", .value = "0"},
+            {.arguments = "# \"hello world\" O", .value = "0"},
+            {.arguments = "# \"hello world\" 'o w'", .exitCode = 5, .value = "5"},
+            {.arguments = "#E \"hello world\" o", .exitCode = 4, .value = "hell"},
+            {.arguments = "#E \"hello world\" o /X", .exitCode = 3, .value = "rld"},
+            {.arguments = "#E \"hello world\" o /W2", .exitCode = 2, .value = "ll"},
+            {.arguments = "#E \"hello world\" o /W5 /X", .exitCode = 6, .value = " world"},
+            {.arguments = "#E \"C:\\DOS\\FILE.TXT\" \\ /X", .exitCode = 8, .value = "FILE.TXT"},
+            {.arguments = "#E \"C:\\DOS\\FILE.TXT\" \\", .exitCode = 2, .value = "C:"},
+            {.arguments = "#E \"abc\" a"},
+            {.arguments = "#E \"abc\" c /X"},
+            {.arguments = "#E \"hello world\" xyz", .value = "0"},
+            {.arguments = "#E \"hello world\"", .exitCode = 11, .value = "11"},
+            {.arguments = "#E \" ab x\" x /T", .exitCode = 2, .value = "ab"},
+            {.arguments = "# \"abcabc\" bc /X /W1", .exitCode = 5, .value = "5"},
+            {.arguments = "# \"abcabc\" bc /X /W4", .exitCode = 2, .value = "2"},
+            {.arguments = "# \"abc\" c /W3", .value = "0"},
+            {.arguments = "# \"hello\" l /W65535", .value = "0"},
+            {.arguments = "# \"abc\" abcd", .value = "0"},
+            {.arguments = "# \"abc\" abc", .exitCode = 1, .value = "1"},
+            {.arguments = "# \"abc\" c\"",
+             .value = "0"},  // the closing quote behind the string is not part of it
+            {.arguments = "# \"abc\" 'c\" '", .value = "0"},
+            {.arguments = "# \"\" a", .value = "0"},
+            {.arguments = "# a", .value = "0"},
+            {.arguments = "# \"hello world\" o /H /X", .exitCode = 8, .value = "8"},
+            {.arguments = "# \"hello world hello world hello\" d /X /H", .exitCode = 23, .value = "17"},
+        },
+        test::oldValue);
 }
 
 }  // namespace

@@ -3,16 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/run.h"
+#include "golden.h"
 #include "platform/sim/machine.h"
 
 namespace test {
 
-inline const std::string banner = "\rVOK Version 2.7 - the batch file's helper for DOS\r\n";
+inline const std::string banner = golden::text("banner");
 inline const std::string invalidCommand = "Invalid command\a\r\n";
 inline const std::string outOfEnvironment = "Out of environment space\a\r\n";
 
@@ -22,32 +25,95 @@ struct Pc : sim::Machine {
     sim::RunResult vok(const std::string& arguments) { return run(vokMain, " " + arguments); }
 };
 
-// One run and what it must give: the exit code and the value of VOK (nullopt: absent).
-struct RunCase {
-    const char* arguments;
-    uint8_t exitCode;
-    std::optional<std::string> value;
+using Keys = std::vector<uint16_t>;  // BIOS key words: scan code << 8 | character
+
+// DOS's date and the time of day a run starts at: Sunday 7 May 1995, 10:05:03.42 unless given.
+struct Clock {
+    uint16_t year = 1995;
+    uint8_t month = 5, day = 7;
+    uint8_t hour = 10, minute = 5, second = 3, hundredths = 42;
 };
 
-// One run on the machine as it stands, with nothing on standard error.
-inline void expectRun(Pc& pc, const std::string& arguments, uint8_t exitCode, const std::string& value) {
-    sim::RunResult r = pc.vok(arguments);
-    EXPECT_TRUE(r.terminated) << arguments;
-    EXPECT_EQ(r.exitCode, exitCode) << arguments;
-    EXPECT_EQ(pc.variable("VOK"), value) << arguments;
-    EXPECT_EQ(pc.standardError, "") << arguments;
+// One run of VOK on a fresh Pc: what the machine starts with, and what the run must give.
+// Standard output and error must be exactly as given (nothing, when left out), VOK's value
+// too (absent, when left out), and the keys left waiting (none); the screen rows given must
+// start with their text.
+struct RunCase {
+    std::string arguments = {};
+    // Set-up
+    std::optional<std::vector<std::string>> environment = {};  // the parent's variables
+    Keys keys = {};                                            // key words, queued at the start
+    std::optional<Clock> clock = {};
+    std::optional<sim::Country> country = {};
+    std::optional<std::string> standardInput = {};                // redirected from a file with this text
+    std::vector<std::pair<std::string, std::string>> files = {};  // full path, contents
+    // Expected
+    uint8_t exitCode = 0;
+    std::optional<std::string> value = {};
+    std::string output = {};
+    std::string errors = {};
+    size_t keysLeft = 0;                                   // in the BIOS ring and still to come
+    std::vector<std::pair<int, std::string>> screen = {};  // row, text
+};
+
+// What a table's rows share, on each row's fresh machine before the row's own set-up.
+using SetUp = std::function<void(Pc&)>;
+
+// A table's set-up for commands that may remove VOK: VOK=old before each run, so that a value
+// left out shows that the run removed it.
+inline void oldValue(Pc& pc) { pc.setEnvironment({"v$$=0", "VOK=old"}); }
+
+// Plain characters as key words (the scan code 0).
+inline Keys keysOf(const std::string& text) {
+    Keys keys;
+    for (char c : text)
+        keys.push_back(static_cast<uint8_t>(c));
+    return keys;
 }
 
-// Each case from VOK=old, with nothing on standard error.
-inline void expectRuns(Pc& pc, const std::vector<RunCase>& cases) {
-    for (const RunCase& c : cases) {
-        pc.setEnvironment({"v$$=0", "VOK=old"});
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_TRUE(r.terminated) << c.arguments;
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
-        EXPECT_EQ(pc.standardError, "") << c.arguments;
+inline Keys operator+(Keys a, const Keys& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Sets `pc` up as the case says, runs VOK and checks what the case expects; the machine stays
+// as the run left it, for the test's own checks.
+inline void runOn(Pc& pc, const RunCase& c) {
+    SCOPED_TRACE("VOK " + c.arguments);
+    if (c.environment) pc.setEnvironment(*c.environment);
+    std::vector<sim::Key> keys;
+    for (uint16_t key : c.keys)
+        keys.push_back({key});
+    pc.queueKeys(keys);
+    if (c.clock) {
+        pc.setDate(c.clock->year, c.clock->month, c.clock->day);
+        pc.setTime(c.clock->hour, c.clock->minute, c.clock->second, c.clock->hundredths);
     }
+    if (c.country) pc.setCountry(*c.country);
+    if (c.standardInput) pc.setStandardInput(*c.standardInput);
+    for (const auto& [path, contents] : c.files)
+        pc.addTextFile(path, contents);
+    sim::RunResult r = pc.vok(c.arguments);
+    EXPECT_TRUE(r.terminated);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(pc.variable("VOK"), c.value);
+    EXPECT_EQ(pc.standardOutput, c.output);
+    EXPECT_EQ(pc.standardError, c.errors);
+    EXPECT_EQ(pc.keysWaiting(), c.keysLeft) << "keys left waiting";
+    for (const auto& [row, text] : c.screen)
+        EXPECT_EQ(pc.screenRow(row).substr(0, text.size()), text) << "screen row " << row;
+}
+
+// The case on a fresh Pc, after the set-up its table shares.
+inline void expectRun(const RunCase& c, const SetUp& setUp = nullptr) {
+    Pc pc;
+    if (setUp) setUp(pc);
+    runOn(pc, c);
+}
+
+inline void expectRuns(const std::vector<RunCase>& cases, const SetUp& setUp = nullptr) {
+    for (const RunCase& c : cases)
+        expectRun(c, setUp);
 }
 
 }  // namespace test
