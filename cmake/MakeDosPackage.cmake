@@ -19,11 +19,16 @@ foreach(example IN LISTS EXAMPLES)
     copy_text(${example} ${TREE}/DOC/VOK/EXAMPLES/${name})
 endforeach()
 
-string(TIMESTAMP ENTERED_DATE "%Y-%m-%d" UTC)
+set(ENTERED_DATE ${RELEASE_DATE})
+get_filename_component(ZIP_NAME ${ZIP} NAME)
 configure_file(${LSM} ${TREE}/APPINFO/VOK.LSM @ONLY NEWLINE_STYLE CRLF)
 
+# The entries in a fixed order, dated the release date at noon.
+file(GLOB_RECURSE entries RELATIVE ${TREE} ${TREE}/*)
+list(SORT entries)
 file(REMOVE ${ZIP})
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip APPINFO BIN DOC
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip "--mtime=${RELEASE_DATE} 12:00:00"
+                        ${entries}
                 WORKING_DIRECTORY ${TREE} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "zipping ${TREE} into ${ZIP} failed")

@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (host tests, tools, build/dos/VOK.EXE).
+# Configures build/ and builds it:
+#   scripts/build.sh              everything (host tests, tools, build/dos/VOK.EXE), after
+#                                 installing what the tests need
+#   scripts/build.sh TARGET...    only these targets, after installing what running needs
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+if [ $# -gt 0 ]; then
+    bash scripts/setup.sh run
+else
+    bash scripts/setup.sh test
+fi
 cmake -S . -B build >/dev/null
-cmake --build build --parallel "$(nproc)"
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build build --parallel "$(nproc)" "${targets[@]}"

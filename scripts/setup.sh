@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian, when it is missing.
+# Installs on Debian what is missing:
+#   scripts/setup.sh run     what building the DOS programs and running them in DOSBox needs
+#   scripts/setup.sh [test]  that, and what the tests need: GoogleTest, zlib and the console
+#                            fonts (the README's pictures), clang and the fuzzer's runtime
 set -euo pipefail
+
+mode="${1:-test}"
+case "$mode" in
+    run | test) ;;
+    *) echo "usage: scripts/setup.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 command -v cmake >/dev/null || missing+=(cmake)
@@ -8,14 +17,16 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
 command -v dosbox >/dev/null || missing+=(dosbox)
 command -v mcopy >/dev/null || missing+=(mtools)
-[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-# the README's pictures: zlib for the PNGs, console-setup-linux's VGA console fonts
-[ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
-[ -f /usr/share/consolefonts/Uni2-VGA16.psf.gz ] || missing+=(console-setup-linux)
-# the fuzzer: clang with libFuzzer and the sanitizers' runtime
-command -v clang++ >/dev/null || missing+=(clang)
-compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
-    missing+=(libclang-rt-14-dev)
+if [ "$mode" = test ]; then
+    [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+    # the README's pictures: zlib for the PNGs, console-setup-linux's VGA console fonts
+    [ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
+    [ -f /usr/share/consolefonts/Uni2-VGA16.psf.gz ] || missing+=(console-setup-linux)
+    # the fuzzer: clang with libFuzzer and the sanitizers' runtime
+    command -v clang++ >/dev/null || missing+=(clang)
+    compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
+        missing+=(libclang-rt-14-dev)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"

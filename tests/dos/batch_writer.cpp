@@ -31,12 +31,12 @@ namespace {
 
 constexpr size_t maxCaptureTail = 126;
 
-// CAPTURE's -k with the scenario's keys, or nothing.
-std::string keysOption(const Scenario& s) {
+// CAPTURE's -k with these keys, or nothing.
+std::string keysOption(const std::vector<unsigned>& keys) {
     std::string option;
-    for (size_t i = 0; i < s.keys.size(); ++i) {
+    for (size_t i = 0; i < keys.size(); ++i) {
         char word[8];
-        std::snprintf(word, sizeof word, "%s%04X", i == 0 ? " -k" : ",", s.keys[i] & 0xFFFF);
+        std::snprintf(word, sizeof word, "%s%04X", i == 0 ? " -k" : ",", keys[i] & 0xFFFF);
         option += word;
     }
     return option;
@@ -56,7 +56,7 @@ std::string rawVariableOption(const std::string& assignment) {
 std::string captureLine(const Scenario& s) {
     std::string line = "CAPTURE ";
     if (s.helper) line += helperFile(s) + " CAPTURE.COM ";
-    line += s.file + keysOption(s);
+    line += s.file + keysOption(s.keys);
     for (size_t i = 0; i < s.laterKeys.size(); ++i) {
         char option[20];
         std::snprintf(option, sizeof option, "%s%d,%04X", i == 0 ? " -t" : ",", s.laterKeys[i].first,
@@ -70,7 +70,8 @@ std::string captureLine(const Scenario& s) {
     if (!s.date.empty()) line += " -d" + s.date;
     if (s.saveScreen) line += " -s" + std::to_string(s.screenRows);
     if (s.probeLoad) line += " -p";
-    if (s.keepKeys) line += " -n";
+    if (s.hangTicks) line += " -w" + std::to_string(*s.hangTicks) + " -u";
+    if (s.keepKeys || !s.keysAhead.empty()) line += " -n";
     if (s.blankFcbs) line += " -b";
     if (s.cls) {
         char option[8];
@@ -111,9 +112,11 @@ std::string listingAfter(const Scenario& s) {
 // NAME.F2 ... when it is there.
 std::string batchLines(const Scenario& s) {
     std::string counter = s.counterReset ? rawVariableOption("v$$=0") : "";
-    std::string before = "CAPTURE " + s.file + " -n -c07" + keysOption(s) + counter;
+    std::string before = "CAPTURE " + s.file + " -n -c07" + keysOption(s.keys) + counter;
     if (!s.date.empty()) before += " -d" + s.date;
+    if (s.hangTicks) before += " -w" + std::to_string(*s.hangTicks);
     std::string after = "CAPTURE " + s.file + counter;
+    if (s.hangTicks) after += " -u";
     if (s.saveScreen) after += " -s" + std::to_string(s.screenRows);
     if (!s.date.empty()) after += " -r";
     if (s.exitGiven) after += " -e%LEVEL$%\r\nSET LEVEL$=";
@@ -147,8 +150,10 @@ ScenarioBatch scenarioBatch(const Scenario& s, bool undo) {
     batch.lines = "REM " + s.file + " " + batchEscape(title) + "\r\n";
     for (const auto& [name, value] : s.sets)
         batch.lines += "SET " + batchEscape(name + "=" + value) + "\r\n";
+    std::string ahead =
+        s.keysAhead.empty() ? "" : "CAPTURE " + s.file + " -n" + keysOption(s.keysAhead) + "\r\n";
     std::string run = "SET > " + s.file + ".ENV\r\n" +
-                      (s.batch.empty() ? captureLine(s) + "\r\n" + listingAfter(s) : batchLines(s));
+                      (s.batch.empty() ? ahead + captureLine(s) + "\r\n" + listingAfter(s) : batchLines(s));
     if (s.secondary) {
         batch.secondaryBatch = "@ECHO OFF\r\n" + run;
         batch.lines += "%COMSPEC% /C " + s.file + ".BAT\r\nSET > " + s.file + ".PRI\r\n";

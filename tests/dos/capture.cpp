@@ -1,7 +1,7 @@
 // CAPTURE.COM: runs one program under DOS and records what it did, for the host runner.
 //
 //   CAPTURE NAME [-kHHHH[,HHHH...]] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] [-dYYYYMMDD]
-//           [-r] [-eN] [-s[N]] [-aN] [-o] [-p] [-n] [-b] [PROGRAM args...]
+//           [-r] [-eN] [-s[N]] [-aN] [-wN] [-u] [-o] [-p] [-n] [-b] [PROGRAM args...]
 //
 //   -k  BIOS key words (scan code << 8 | character, hex) queued with INT 16h AH=05h
 //   -t  the key word HHHH typed into the BIOS buffer N timer ticks after the program started
@@ -21,10 +21,15 @@
 //       rows
 //   -a  write NAME.SCR, the whole text screen as it was N timer ticks after the program
 //       started (not written when the run ended before)
+//   -w  put the hang watch (hang_watch.S) in place before the run: from N timer ticks on,
+//       every 2 seconds, it commits the running program's standard output and error to the
+//       disk and writes the whole text screen into NAME.HNG, until a CAPTURE -u takes it out;
+//       so a run, or a batch file, that never ends still shows what it waited at
+//   -u  take the hang watch out after the run
 //   -o  leave the program's standard output and error on the console (no NAME.OUT, NAME.ERR)
 //   -p  before the run, find where DOS loads the program (INT 21h 4B01h) and report it
-//   -n  leave the keyboard buffer as it is before the run, and put the first 8 keys left after
-//       it back, so that the next run finds them
+//   -n  leave the keyboard buffer as it is before the run, and put the keys left after it
+//       back (as many as the buffer holds), so that the next run finds them
 //   -b  pass the program two blank FCBs, as a shell does whose parse stops at a path's "\"
 //
 // Writes NAME.OUT and NAME.ERR (the program's standard output and error) and NAME.RES, one
@@ -36,13 +41,14 @@
 // is emptied only then), time is DOS's time of day just before it, ticks
 // is how long the run took in timer ticks, int1b says whether the INT 1Bh vector after the run
 // is the one before it, and with -p psp is the program's PSP segment and base the kilobytes
-// of base memory (INT 12h), and keywords the first 8 keys left. Without PROGRAM only NAME.RES is written (exec=none), exit and
-// type then being those of the program that ran last. The screen file is asked for only where
-// it is checked, and only down to the last row checked: a diskette's room goes quickly at 4000
-// bytes a run.
+// of base memory (INT 12h), and keywords the first 8 keys left. Without PROGRAM only NAME.RES
+// is written (exec=none), exit and type then being those of the program that ran last. The
+// screen file is asked for only where it is checked, and only down to the last row checked: a
+// diskette's room goes quickly at 4000 bytes a run.
 //
-// No interrupt vector but INT 1Ch (with -t or -a, during the run) is touched: the program's PSP
-// takes its INT 23h vector, the one that names its parent command processor, from the shell.
+// No interrupt vector but INT 1Ch (with -t or -a during the run, with -w until -u) is touched:
+// the program's PSP takes its INT 23h vector, the one that names its parent command processor,
+// from the shell.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -60,6 +66,10 @@ extern "C" volatile uint16_t laterTickList[laterKeys + 1], laterKeyList[laterKey
 extern "C" uint16_t previousTimerTick[2];
 extern "C" volatile uint16_t shotTicks;
 extern "C" char screenShot[];
+// In hang_watch.S.
+extern "C" char hangWatchStart[], hangWatchHandler[], hangWatchEnd[];
+extern "C" uint16_t watchTicks, watchInDos[2], watchPrevious[2];
+extern "C" char watchFileName[];
 
 namespace {
 
@@ -332,8 +342,10 @@ void fillEnvironment(Environment& env, uint16_t wanted) {
 
 // --- Keyboard and screen ---------------------------------------------------------------------
 
-// The first key words drainKeys took out after the run.
-constexpr uint8_t keptKeyWords = 8;
+// The first key words drainKeys took out after the run: as many as the BIOS buffer holds,
+// of which NAME.RES reports the first 8.
+constexpr uint8_t keptKeyWords = 15;
+constexpr uint8_t reportedKeyWords = 8;
 uint16_t leftKeyWords[keptKeyWords];
 
 // Empties the BIOS buffer (the enhanced read, which drops no key); gives the number of keys
@@ -429,6 +441,79 @@ void setVector(uint8_t number, uint16_t segment, uint16_t offset) {
 
 uint16_t tickCount() { return peekWord(0x40, 0x6C); }
 
+// --- The hang watch ----------------------------------------------------------------------------
+
+// The segment at which the copy of the hang watch in the memory block at `block` runs at the
+// offsets it was linked at.
+uint16_t watchSegment(uint16_t block) {
+    return static_cast<uint16_t>(block - (offsetOf(hangWatchStart) >> 4));
+}
+
+void pokeWords(uint16_t segment, const void* at, uint16_t low, uint16_t high) {
+    pokeWord(segment, offsetOf(at), low);
+    pokeWord(segment, static_cast<uint16_t>(offsetOf(at) + 2), high);
+}
+
+// -w: a copy of the hang watch in a block at the top of conventional memory, where it takes
+// nothing from the programs that run after it, owned by DOS, so that it outlives CAPTURE; INT
+// 1Ch then runs it first.
+void startHangWatch(uint16_t delay) {
+    const uint16_t size = static_cast<uint16_t>(offsetOf(hangWatchEnd) - offsetOf(hangWatchStart));
+    Registers regs;
+    regs.ax = 0x5800;
+    dos(regs);
+    const uint16_t strategy = regs.ax;
+    regs = {};
+    regs.ax = 0x5801;
+    regs.bx = 2;  // last fit
+    dos(regs);
+    regs = {};
+    regs.ax = 0x4800;
+    regs.bx = static_cast<uint16_t>((size + 15u) >> 4);
+    dos(regs);
+    const bool allocated = !regs.carry();
+    const uint16_t block = regs.ax;
+    regs = {};
+    regs.ax = 0x5801;
+    regs.bx = strategy;
+    dos(regs);
+    if (!allocated) return;
+    pokeWord(static_cast<uint16_t>(block - 1), 1, 8);  // the MCB's owner: DOS
+    for (uint16_t i = 0; i < size; ++i)
+        pokeByte(block, i, static_cast<uint8_t>(hangWatchStart[i]));
+    const uint16_t segment = watchSegment(block);
+    const char* name = fileName("HNG");
+    for (uint16_t i = 0; i == 0 || name[i - 1] != '\0'; ++i)
+        pokeByte(segment, static_cast<uint16_t>(offsetOf(watchFileName) + i), static_cast<uint8_t>(name[i]));
+    regs = {};
+    regs.ax = 0x3400;
+    dos(regs);
+    pokeWords(segment, watchInDos, regs.bx, regs.es);
+    const uint32_t previous = vectorOf(0x1C);
+    pokeWords(segment, watchPrevious, static_cast<uint16_t>(previous), static_cast<uint16_t>(previous >> 16));
+    pokeWord(segment, offsetOf(&watchTicks), delay);
+    setVector(0x1C, segment, offsetOf(hangWatchHandler));
+}
+
+// -u: when INT 1Ch runs a copy of the hang watch, the previous handler again, and its block
+// freed.
+void stopHangWatch() {
+    const uint32_t vector = vectorOf(0x1C);
+    const uint16_t segment = static_cast<uint16_t>(vector >> 16);
+    if (static_cast<uint16_t>(vector) != offsetOf(hangWatchHandler) || segment == platform::ownSegment())
+        return;
+    for (uint16_t i = 0; i < 16; ++i)
+        if (peekByte(segment, static_cast<uint16_t>(offsetOf(hangWatchHandler) + i)) !=
+            static_cast<uint8_t>(hangWatchHandler[i]))
+            return;
+    setVector(0x1C, peekWord(segment, static_cast<uint16_t>(offsetOf(watchPrevious) + 2)),
+              peekWord(segment, offsetOf(watchPrevious)));
+    Registers regs;
+    regs.ax = 0x4900;
+    regs.es = static_cast<uint16_t>(segment + (offsetOf(hangWatchStart) >> 4));
+    dos(regs);
+}
+
 [[noreturn]] void fail(const char* message, uint16_t length) {
     writeNear(2, message, length);
     platform::terminate(1);
@@ -451,7 +536,7 @@ extern "C" void captureMain() {
     if (baseName[0] == '\0') {
         static const char usage[] =
             "usage: CAPTURE NAME [-kHHHH,...] [-tN,HHHH] [-vHH...] [-fN] [-c[HH]] [-lN] [-i] "
-            "[-dYYYYMMDD] [-r] [-eN] [-s[N]] [-aN] [-o] [-p] [-n] [-b] [PROGRAM args...]\r\n";
+            "[-dYYYYMMDD] [-r] [-eN] [-s[N]] [-aN] [-wN] [-u] [-o] [-p] [-n] [-b] [PROGRAM args...]\r\n";
         fail(usage, sizeof usage - 1);
     }
 
@@ -468,6 +553,8 @@ extern "C" void captureMain() {
     bool saveScreen = false;
     uint8_t savedRows = screenRows;
     uint16_t shotDelay = 0;
+    uint16_t hangDelay = 0;
+    bool unwatch = false;
     bool toConsole = false;
     bool probe = false;
     bool keepKeys = false;
@@ -534,6 +621,10 @@ extern "C" void captureMain() {
         } else if (option == 'a') {
             saveScreen = true;
             shotDelay = static_cast<uint16_t>(takeDecimal());
+        } else if (option == 'w') {
+            hangDelay = static_cast<uint16_t>(takeDecimal());
+        } else if (option == 'u') {
+            unwatch = true;
         } else if (option == 'o') {
             toConsole = true;
         } else if (option == 'p') {
@@ -571,6 +662,7 @@ extern "C" void captureMain() {
     childTail[0] = static_cast<uint8_t>(tailLength);
     if (tailLength < fullTail) childTail[1 + tailLength] = carriageReturn;
 
+    if (hangDelay != 0) startHangWatch(hangDelay);
     Environment env = parentEnvironment();
     if (rawLength != 0) setRawVariable(env, rawVariable, rawLength);
     if (fill) fillEnvironment(env, fillTarget);
@@ -634,6 +726,9 @@ extern "C" void captureMain() {
         block.fcb2Offset = offsetOf(fcb2);
         block.fcb2Segment = platform::ownSegment();
         bool hooked = delay != 0 || shotDelay != 0;
+        // The clock is read before the hook counts: a tick between the two then makes the run
+        // longer, never shorter, than the hook's delays.
+        uint16_t start = tickCount();
         if (hooked) {
             uint32_t previous = vectorOf(0x1C);
             previousTimerTick[0] = static_cast<uint16_t>(previous);
@@ -643,7 +738,6 @@ extern "C" void captureMain() {
             shotTicks = shotDelay;
             setVector(0x1C, platform::ownSegment(), offsetOf(laterKeyHandler));
         }
-        uint16_t start = tickCount();
         regs = {};
         platform::execProgram(programName, block, regs);
         ticks = static_cast<uint16_t>(tickCount() - start);
@@ -685,6 +779,7 @@ extern "C" void captureMain() {
             writeFar(static_cast<uint16_t>(screen), screenSegment, 0, static_cast<uint16_t>(savedRows * rowBytes));
         closeHandle(static_cast<uint16_t>(screen));
     }
+    if (unwatch) stopHangWatch();
     uint8_t keysLeft = drainKeys();
     if (keepKeys)
         for (uint8_t i = 0; i < keysLeft && i < keptKeyWords; ++i)
@@ -713,7 +808,7 @@ extern "C" void captureMain() {
     }
     if (levelGiven) putField(" errorlevel=", level);
     put(" keywords=");
-    for (uint8_t i = 0; i < keysLeft && i < keptKeyWords; ++i) {
+    for (uint8_t i = 0; i < keysLeft && i < reportedKeyWords; ++i) {
         static const char digits[] = "0123456789ABCDEF";
         char word[] = ",0000";
         for (int d = 0; d < 4; ++d)

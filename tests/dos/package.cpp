@@ -9,6 +9,8 @@
 //       DIR: the built VOK.EXE and KIV.COM; --source: the source tree (docs, examples).
 //       Prints each problem and "package: ok" or "package: N problems"; exits 0, 1 with
 //       problems, 77 (skipped) when the FreeDOS image is missing, 2 when it cannot run.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -138,10 +140,16 @@ std::vector<std::string> checkContents(const Options& options, const fs::path& r
         if (colon != std::string::npos && entry[0] != ' ') lsm[entry.substr(0, colon)] = trim(entry.substr(colon + 1));
     }
     for (const char* field : {"Title", "Version", "Entered-date", "Description", "Keywords", "Author",
-                              "Maintained-by", "Platforms", "Copying-policy"}) {
+                              "Maintained-by", "Primary-site", "Platforms", "Copying-policy"}) {
         if (lsm[field].empty()) problems.push_back(std::string("APPINFO/VOK.LSM has no ") + field);
     }
     if (lsm["Platforms"].find("DOS") == std::string::npos) problems.push_back("APPINFO/VOK.LSM: Platforms without DOS");
+    const std::string& date = lsm["Entered-date"];
+    bool isoDate = date.size() == 10 && date[4] == '-' && date[7] == '-' &&
+                   std::all_of(date.begin(), date.end(), [](char c) {
+                       return std::isdigit(static_cast<unsigned char>(c)) || c == '-';
+                   });
+    if (!isoDate) problems.push_back("APPINFO/VOK.LSM: Entered-date " + date + " is not YYYY-MM-DD");
     return problems;
 }
 

@@ -8,12 +8,15 @@
 //       M failed". A scenario's batch: names a batch file of DIR. Exits 77 (skipped) when the
 //       FreeDOS image is missing.
 //   dos_runner --dosbox PATH --dos-dir DIR [--freedos IMAGE] [--set NAME=value]... [--screen]
-//              --run "VOK R 5 /Vx" [--run ...]... | --batch FILE.BAT [ARG...] [--type TEXT]
-//       Runs command lines one after the other in one session (the word VOK may be left
-//       out) and shows their output, exit code and the variables they changed; or runs a batch
-//       file (stored with CR LF line ends) with its arguments, the keys of TEXT (with escapes:
-//       \r is Enter, \x1B Esc) queued, and shows the screen, ERRORLEVEL and the variables
-//       afterwards.
+//              [--file HOST[=DOSNAME]]... (--run "VOK R 5 /Vx" | --dos LINE |
+//              --batch FILE.BAT [ARG...]) [--type TEXT] ...
+//       Runs VOK command lines (the word VOK may be left out), DOS command lines and batch
+//       files (stored with CR LF line ends) one after the other in one session, with the keys
+//       of TEXT (with escapes: \r is Enter, \x1B Esc) typed for the run before it, after the
+//       files were copied in; shows a command line's output, exit code and the variables it
+//       changed, and for a DOS line or a batch file the screen, ERRORLEVEL and the variables.
+//       A run still going when DOSBox is stopped shows the screen as it stood (the hang watch
+//       of CAPTURE -w writes it), and a command line its output so far.
 //
 // Each command line runs through CAPTURE.COM, which records standard output and error, the
 // exit code, the text screen and the parent's environment room; "SET > NAME.ENV" before and
@@ -23,6 +26,7 @@
 // The session (dos_session.h) boots the DOS and brings the work directory's files back; the
 // scenarios are read, written into RUN.BAT, read back and compared by scenario_file.h,
 // batch_writer.h, outcome.h and comparison.h.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -43,14 +47,22 @@ namespace {
 
 constexpr int skippedExitCode = 77;
 
+// One run of the interactive mode: a VOK command line, any DOS command line (a line of a batch
+// file of its own) or a batch file, with the keys typed for it.
+struct Run {
+    enum class Kind { vok, dos, batch } kind;
+    std::string text;               // the command line, or the batch file's path
+    std::vector<std::string> args;  // a batch file's arguments
+    std::optional<std::string> typed;
+};
+
 struct Options : SessionOptions {
     std::vector<fs::path> scenarios;
     std::optional<fs::path> examples;
-    std::vector<std::string> runs;
+    std::vector<Run> runs;
+    std::optional<std::string> typedFirst;  // --type before any run: for the first one
     std::vector<std::string> sets;
-    std::optional<fs::path> batch;
-    std::vector<std::string> batchArgs;
-    std::string typed;
+    std::vector<std::string> files;  // HOST[=DOSNAME]
     bool screen = false;
 };
 
@@ -108,6 +120,14 @@ int runScenarios(const Options& options) {
     return success ? 0 : 1;
 }
 
+// Typed keys: the BIOS buffer holds the first ones before the run; a command line's CAPTURE
+// types the rest during it, one every half second from the first second on.
+constexpr int laterKeyStart = 18;
+constexpr int laterKeySpacing = 9;
+// A run that has not ended after this many ticks has its screen written for the time-out, and
+// again every 2 seconds (the hang watch).
+constexpr int hangScreenTicks = 91;
+
 std::string withProgram(const std::string& commandLine) {
     std::string text = trim(commandLine);
     std::string first = upper(text.substr(0, text.find_first_of(" \t")));
@@ -115,7 +135,9 @@ std::string withProgram(const std::string& commandLine) {
     return "VOK " + text;
 }
 
-void printScreen(const Outcome& outcome) {
+void printScreen(const std::string& screen) {
+    Outcome outcome;
+    outcome.screen = screen;
     int last = 24;
     while (last >= 0 && trim(screenRow(outcome, last)).empty())
         --last;
@@ -126,7 +148,125 @@ void printScreen(const Outcome& outcome) {
     }
 }
 
-// Command lines one after the other in one session, with what a batch file would see.
+// The key words of --type TEXT: each character with scan code 0.
+std::vector<unsigned> typedKeys(const Run& run) {
+    std::vector<unsigned> keys;
+    if (run.typed)
+        for (unsigned char c : unescape(*run.typed))
+            keys.push_back(c);
+    size_t limit = maxQueuedKeys + (run.kind == Run::Kind::vok ? maxLaterKeys : 0);
+    if (keys.size() > limit)
+        throw FileError{"--type: at most " + std::to_string(limit) + " keys for " +
+                        (run.kind == Run::Kind::vok ? "a command line" : "a DOS line or a batch file")};
+    return keys;
+}
+
+// A DOS line or a batch file as a batch scenario; a batch file keeps its name where it can.
+Scenario batchRun(const Run& run, const std::string& file, const std::vector<Scenario>& before) {
+    Scenario s;
+    s.file = file;
+    s.batch = file + ".BAT";
+    std::string own = upper(fs::path(run.text).filename().string());
+    bool runName = own.size() > 4 && own[0] == 'R' && own[4] == '.' &&
+                   std::all_of(own.begin() + 1, own.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+    bool usable =
+        run.kind == Run::Kind::batch && isDosFileName(own) && !runName && own != "RUN.BAT" &&
+        own != errorLevelBatch &&
+        std::none_of(before.begin(), before.end(), [&](const Scenario& r) { return r.batch == own; });
+    if (usable) s.batch = own;
+    if (run.kind == Run::Kind::dos) {
+        if (trim(run.text).empty()) throw FileError{"--dos: an empty line"};
+        s.batchText = "@ECHO OFF\r\n" + trim(run.text) + "\r\n";
+        s.run = trim(run.text);
+    } else {
+        bool found = false;
+        std::string text = readFile(run.text, &found);
+        if (!found) throw FileError{"cannot read " + run.text};
+        s.batchText = withDosLineEnds(text);
+        for (const std::string& arg : run.args)
+            s.args += (s.args.empty() ? "" : " ") + arg;
+        if (s.args.find_first_of("<>|") != std::string::npos)
+            throw FileError{"< > | in the batch file's arguments would be redirections"};
+        s.run = "CALL " + fs::path(run.text).filename().string() + (s.args.empty() ? "" : " " + s.args);
+    }
+    s.keys = typedKeys(run);
+    s.saveScreen = true;
+    s.exitGiven = true;
+    s.hangTicks = hangScreenTicks;
+    return s;
+}
+
+Scenario commandLineRun(const Run& run, const std::string& file, const Options& options) {
+    Scenario s;
+    s.file = file;
+    s.name = run.text;
+    setCommandLine(s, withProgram(run.text), options.dosDir);
+    std::vector<unsigned> keys = typedKeys(run);
+    size_t ahead = std::min(keys.size(), maxQueuedKeys);
+    s.keysAhead.assign(keys.begin(), keys.begin() + ahead);
+    for (size_t i = ahead; i < keys.size(); ++i)
+        s.laterKeys.push_back({laterKeyStart + static_cast<int>(i - ahead) * laterKeySpacing, keys[i]});
+    if (options.screen) {
+        s.cls = 0x07;
+        s.saveScreen = true;
+    }
+    s.hangTicks = hangScreenTicks;
+    return s;
+}
+
+// --file HOST[=DOSNAME]: the host file under an upper-case 8.3 name that none of the session's
+// own files has, in the work directory.
+void copyFileIn(const std::string& spec, const fs::path& work, const std::vector<Scenario>& runs) {
+    size_t equals = spec.find('=');
+    fs::path host = spec.substr(0, equals);
+    std::string name =
+        upper(equals == std::string::npos ? host.filename().string() : spec.substr(equals + 1));
+    if (!fs::is_regular_file(host)) throw FileError{"--file: no file " + host.string()};
+    if (!isDosFileName(name)) throw FileError{"--file: " + name + " is not a DOS 8.3 name"};
+    std::string base = name.substr(0, name.find('.'));
+    // RUN.BAT's own files, and the session's host files that DOSBox's C: shows (dosbox.log, floppy.img)
+    bool taken = name == "RUN.BAT" || name == errorLevelBatch || name == "DONE.TXT" || name == "END.TXT" ||
+                 name == "DOSBOX.LOG" || name == "FLOPPY.IMG" ||
+                 std::any_of(runs.begin(), runs.end(), [&](const Scenario& s) {
+                     return base == s.file || base == helperFile(s) || name == s.batch;
+                 });
+    for (const auto& entry : fs::directory_iterator(work))
+        taken = taken || upper(entry.path().filename().string()) == name;
+    if (taken) throw FileError{"--file: " + name + " is a name the session uses itself"};
+    fs::copy_file(host, work / name);
+}
+
+void printChanges(const Outcome& outcome) {
+    auto changes = environmentChanges(outcome);
+    std::cout << "  variables:";
+    if (changes.empty()) std::cout << " none changed";
+    for (const std::string& change : changes)
+        std::cout << " " << show(change);
+    std::cout << "\n";
+}
+
+// A run that has no result: with a time-out, the screen it was at.
+void printUnfinished(const fs::path& work, const Scenario& s, bool timedOut) {
+    bool found = false;
+    std::string screen = readFile(work / (s.file + ".HNG"), &found);
+    if (!timedOut) {
+        std::cout << "  (no result)\n";
+        return;
+    }
+    if (!found) {  // the hang watch found DOS busy every time, as in a read from the console
+        std::cout << "  (still running when DOSBox was stopped, inside DOS: no screen)\n";
+        return;
+    }
+    std::cout << "  (still running when DOSBox was stopped)\n";
+    if (s.batch.empty()) {
+        std::cout << "  stdout so far: " << show(readFile(work / (s.file + ".OUT"))) << "\n";
+        std::cout << "  stderr so far: " << show(readFile(work / (s.file + ".ERR"))) << "\n";
+    }
+    std::cout << "  the screen:\n";
+    printScreen(screen);
+}
+
+// The runs one after the other in one session, with what a batch file would see.
 int runInteractive(const Options& options) {
     if (checkTools(options) != Readiness::ready) return 2;
     fs::path work = prepareWork(options.work, options.dosDir);
@@ -137,39 +277,14 @@ int runInteractive(const Options& options) {
         prologue += "SET " + batchEscape(assignment) + "\r\n";
     }
     std::vector<Scenario> runs;
-    if (options.batch) {
-        Scenario s;
-        s.file = "B001";
-        s.batch = upper(options.batch->filename().string());
-        if (!isDosFileName(s.batch) || s.batch == "RUN.BAT" || s.batch == errorLevelBatch) s.batch = "USER.BAT";
-        bool found = false;
-        std::string text = readFile(*options.batch, &found);
-        if (!found) throw FileError{"cannot read " + options.batch->string()};
-        s.batchText = withDosLineEnds(text);
-        for (const std::string& arg : options.batchArgs)
-            s.args += (s.args.empty() ? "" : " ") + arg;
-        if (s.args.find_first_of("<>|") != std::string::npos)
-            throw FileError{"< > | in the batch file's arguments would be redirections"};
-        for (unsigned char c : unescape(options.typed))
-            s.keys.push_back(c);
-        if (s.keys.size() > maxBatchKeys) throw FileError{"--type: at most 8 keys"};
-        s.saveScreen = true;
-        s.exitGiven = true;
-        runs.push_back(s);
-    }
-    for (const std::string& commandLine : options.runs) {
-        Scenario s;
-        char file[8];
+    for (const Run& run : options.runs) {
+        char file[8];  // R001, R002, ...: the names batchRun keeps clear of
         std::snprintf(file, sizeof file, "R%03zu", runs.size() + 1);
-        s.file = file;
-        s.name = commandLine;
-        setCommandLine(s, withProgram(commandLine), options.dosDir);
-        if (options.screen) {
-            s.cls = 0x07;
-            s.saveScreen = true;
-        }
-        runs.push_back(s);
+        runs.push_back(run.kind == Run::Kind::vok ? commandLineRun(run, file, options)
+                                                  : batchRun(run, file, runs));
     }
+    for (const std::string& spec : options.files)
+        copyFileIn(spec, work, runs);
     writeBatchFiles(work, prologue, runs, false);
 
     SessionResult session = runSession(options, work);
@@ -177,31 +292,23 @@ int runInteractive(const Options& options) {
     std::string problem = sessionProblem(options, session, work);
     bool completed = problem.empty();
     std::cout << problem;
-    auto printChanges = [](const Outcome& outcome) {
-        auto changes = environmentChanges(outcome);
-        std::cout << "  variables:";
-        if (changes.empty()) std::cout << " none changed";
-        for (const std::string& change : changes)
-            std::cout << " " << show(change);
-        std::cout << "\n";
-    };
     for (const Scenario& s : runs) {
+        std::cout << s.run << "\n";
         if (!s.batch.empty()) {
             Outcome outcome = readBatchOutcome(work, s);
-            std::cout << "CALL " << options.batch->filename().string() << (s.args.empty() ? "" : " " + s.args)
-                      << "\n";
-            if (outcome.present) {
-                printScreen(outcome);
-                std::cout << "  ERRORLEVEL "
-                          << (outcome.errorLevel ? std::to_string(*outcome.errorLevel) : "unknown") << "\n";
-                printChanges(outcome);
+            if (!outcome.present) {
+                printUnfinished(work, s, session.timedOut);
+                continue;
             }
+            printScreen(outcome.screen);
+            std::cout << "  ERRORLEVEL "
+                      << (outcome.errorLevel ? std::to_string(*outcome.errorLevel) : "unknown") << "\n";
+            printChanges(outcome);
             continue;
         }
         Outcome outcome = readOutcome(work, s.file, false, s.saveScreen);
-        std::cout << s.run << "\n";
-        if (!outcome.present) {
-            std::cout << "  (no result)\n";
+        if (!outcome.present || field(outcome, "exec").empty()) {
+            printUnfinished(work, s, session.timedOut);
             continue;
         }
         if (field(outcome, "exec") != "ok") {
@@ -214,7 +321,7 @@ int runInteractive(const Options& options) {
         printChanges(outcome);
         std::cout << "  environment before the run: " << field(outcome, "envsize") << " bytes, "
                   << field(outcome, "envfree") << " free\n";
-        if (options.screen) printScreen(outcome);
+        if (options.screen) printScreen(outcome.screen);
     }
     std::printf("%s: %.2f s\n", dosLabel(dosOf(options)), session.seconds);
     finishWork(work, options, completed);
@@ -225,8 +332,8 @@ const char* const usage =
     "usage: dos_runner --dosbox PATH --dos-dir DIR (--scenarios FILE)... [--examples DIR]\n"
     "                  [--work DIR] [--keep]\n"
     "       dos_runner --dosbox PATH --dos-dir DIR [--set NAME=value]... [--screen]\n"
-    "                  [--work DIR] [--keep] (--run \"VOK args\")... |\n"
-    "                  --batch FILE.BAT [ARG...] [--type TEXT]\n"
+    "                  [--file HOST[=DOSNAME]]... [--work DIR] [--keep]\n"
+    "                  ((--run \"VOK args\" | --dos LINE | --batch FILE.BAT [ARG...]) [--type TEXT])...\n"
     "       --freedos IMAGE    boot this FreeDOS diskette instead of DOSBox's own DOS\n"
     "       --timeout SECONDS  stop DOSBox after this long (default 120)\n";
 
@@ -236,18 +343,30 @@ bool runnerOption(Options& options, const std::string& option, Arguments& args) 
     } else if (option == "--examples") {
         options.examples = args.value();
     } else if (option == "--type") {
-        options.typed = args.value();
-    } else if (option == "--run") {
-        if (!args.nextIs("--batch")) options.runs.push_back(args.value());  // "--run --batch FILE"
+        std::optional<std::string>& typed =
+            options.runs.empty() ? options.typedFirst : options.runs.back().typed;
+        if (typed) args.fail();
+        typed = args.value();
+    } else if (option == "--run" || option == "--dos") {
+        if (args.nextIs("--batch")) return true;  // "--run --batch FILE"
+        options.runs.push_back(
+            {option == "--run" ? Run::Kind::vok : Run::Kind::dos, args.value(), {}, std::nullopt});
     } else if (option == "--batch") {
-        options.batch = args.value();
-        while (args.nextIsPlainWord()) options.batchArgs.push_back(args.value());
+        options.runs.push_back({Run::Kind::batch, args.value(), {}, std::nullopt});
+        while (args.nextIsPlainWord())
+            options.runs.back().args.push_back(args.value());
     } else if (option == "--set") {
         options.sets.push_back(args.value());
+    } else if (option == "--file") {
+        options.files.push_back(args.value());
     } else if (option == "--screen") {
         options.screen = true;
     } else {
         return false;
+    }
+    if (options.typedFirst && !options.runs.empty() && !options.runs.front().typed) {
+        options.runs.front().typed = options.typedFirst;
+        options.typedFirst.reset();
     }
     return true;
 }
@@ -258,7 +377,7 @@ bool runnerOption(Options& options, const std::string& option, Arguments& args) 
 // file would see them.
 int main(int argc, char** argv) {
     Options options;
-    auto interactive = [&] { return !options.runs.empty() || options.batch.has_value(); };
+    auto interactive = [&] { return !options.runs.empty(); };
     return toolMain(argc, argv,
                     {.name = "dos_runner",
                      .usage = usage,

@@ -14,7 +14,8 @@ namespace scenarios {
 
 using dos_session::Dos;
 
-constexpr size_t maxBatchKeys = 8;                 // what CAPTURE -n passes on
+constexpr size_t maxQueuedKeys = 15;  // what the BIOS keyboard buffer holds, and CAPTURE -n passes on
+constexpr size_t maxLaterKeys = 9;    // what CAPTURE -t types during a run
 inline const std::string errorLevelBatch = "LEVEL$.BAT";  // see batch_writer.cpp
 
 struct ScreenCheck {
@@ -37,6 +38,8 @@ struct Scenario {
     std::optional<int> fill;
     std::vector<unsigned> keys;
     std::vector<std::pair<int, unsigned>> laterKeys;  // ticks after the start, key word
+    std::vector<unsigned> keysAhead;  // queued by a CAPTURE of their own before the run, which keeps them
+    std::optional<int> hangTicks;     // the hang watch writes NAME.HNG, the screen, from this many ticks on
     std::string rawVariable;   // NAME=value written into the environment by CAPTURE
     std::optional<int> padTo;  // the command tail padded to this many characters
     std::optional<int> cls;    // the attribute to clear the screen with

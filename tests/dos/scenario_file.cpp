@@ -217,7 +217,8 @@ const Key keys[] = {
          if (s.laterKeys.back().first < 1) throw FileError{"later: at least one tick"};
          if (s.laterKeys.size() > 1 && s.laterKeys.back().first <= s.laterKeys[s.laterKeys.size() - 2].first)
              throw FileError{"later: keys in the order of their ticks"};
-         if (s.laterKeys.size() > 9) throw FileError{"later: at most 9 keys"};
+         if (s.laterKeys.size() > maxLaterKeys)
+             throw FileError{"later: at most " + std::to_string(maxLaterKeys) + " keys"};
      },
      Use::runOnly},
     {"rawvar",
@@ -382,7 +383,9 @@ void finishScenario(Scenario& s, const std::vector<const Key*>& used) {
         throw FileError{"scenario " + s.name + ": batch: goes with " + keyNames(withBatch) + " only"};
     }
     if (!s.batch.empty()) {
-        if (s.keys.size() > maxBatchKeys) throw FileError{"scenario " + s.name + ": batch: takes at most 8 keys"};
+        if (s.keys.size() > maxQueuedKeys)
+            throw FileError{"scenario " + s.name + ": batch: takes at most " + std::to_string(maxQueuedKeys) +
+                            " keys"};
         s.counterReset = true;
     }
     s.saveScreen = !s.screens.empty() || !s.attrs.empty();
