@@ -4,10 +4,10 @@
 # cmake --build build --target dospackage (also part of the default build). The version is
 # the one in the program's banner, its date the one VOK_RELEASE_DATES gives that version.
 
-file(STRINGS ${PROJECT_SOURCE_DIR}/src/core/startup.cpp VOK_BANNER_LINE
+file(STRINGS ${PROJECT_SOURCE_DIR}/src/core/run.cpp VOK_BANNER_LINE
      REGEX "VOK Version [0-9]+\\.[0-9]+ " LIMIT_COUNT 1)
 if(NOT VOK_BANNER_LINE MATCHES "VOK Version ([0-9]+)\\.([0-9]+) ")
-    message(FATAL_ERROR "no version in the banner of src/core/startup.cpp")
+    message(FATAL_ERROR "no version in the banner of src/core/run.cpp")
 endif()
 set(VOK_VERSION ${CMAKE_MATCH_1}.${CMAKE_MATCH_2})
 set(VOK_PACKAGE_ZIP ${CMAKE_BINARY_DIR}/VOK${CMAKE_MATCH_1}${CMAKE_MATCH_2}.ZIP)
@@ -24,7 +24,7 @@ endforeach()
 if(NOT VOK_RELEASE_DATE)
     message(FATAL_ERROR "no release date for version ${VOK_VERSION} in VOK_RELEASE_DATES (cmake/DosPackage.cmake)")
 endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/core/startup.cpp)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/core/run.cpp)
 
 file(GLOB VOK_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.BAT)
 set(VOK_PACKAGE_TEXT ${PROJECT_SOURCE_DIR}/docs/VOK.DOC ${PROJECT_SOURCE_DIR}/cmake/VOK.LSM.in ${VOK_EXAMPLES})

@@ -1,29 +1,34 @@
 # Source lists, shared by the DOS programs and the host build.
 set(VOK_SOURCES
-    ${PROJECT_SOURCE_DIR}/src/core/startup.cpp
-    ${PROJECT_SOURCE_DIR}/src/core/commands.cpp
+    ${PROJECT_SOURCE_DIR}/src/vok/main.cpp
+    ${PROJECT_SOURCE_DIR}/src/vok/commands.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/run.cpp
     ${PROJECT_SOURCE_DIR}/src/core/parser.cpp
     ${PROJECT_SOURCE_DIR}/src/core/result.cpp
     ${PROJECT_SOURCE_DIR}/src/core/output.cpp
     ${PROJECT_SOURCE_DIR}/src/core/environment.cpp
     ${PROJECT_SOURCE_DIR}/src/core/shell.cpp
     ${PROJECT_SOURCE_DIR}/src/core/sound.cpp
-    ${PROJECT_SOURCE_DIR}/src/core/help.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/dos.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/screen.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/datetime.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/open_file.cpp
+    ${PROJECT_SOURCE_DIR}/src/help/help.cpp
     ${PROJECT_SOURCE_DIR}/src/help/screen_file.cpp
     ${PROJECT_SOURCE_DIR}/src/input/keys.cpp
     ${PROJECT_SOURCE_DIR}/src/input/string_input.cpp
     ${PROJECT_SOURCE_DIR}/src/input/keyboard_buffer.cpp
-    ${PROJECT_SOURCE_DIR}/src/input/printer_restart.cpp
     ${PROJECT_SOURCE_DIR}/src/text/arithmetic.cpp
     ${PROJECT_SOURCE_DIR}/src/text/strings.cpp
     ${PROJECT_SOURCE_DIR}/src/text/datetime.cpp
     ${PROJECT_SOURCE_DIR}/src/text/screen.cpp
     ${PROJECT_SOURCE_DIR}/src/text/moving_text.cpp
-    ${PROJECT_SOURCE_DIR}/src/system/calls.cpp
     ${PROJECT_SOURCE_DIR}/src/system/queries.cpp
     ${PROJECT_SOURCE_DIR}/src/system/files.cpp
     ${PROJECT_SOURCE_DIR}/src/system/disks.cpp
-    ${PROJECT_SOURCE_DIR}/src/system/exec.cpp)
+    ${PROJECT_SOURCE_DIR}/src/system/exec.cpp
+    ${PROJECT_SOURCE_DIR}/src/system/printer.cpp
+    ${PROJECT_SOURCE_DIR}/src/system/restart.cpp)
 
 set(KIV_SOURCES ${PROJECT_SOURCE_DIR}/src/kiv/kiv.cpp)
 

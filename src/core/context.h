@@ -18,10 +18,22 @@ constexpr uint8_t breakAllowed = 0x01;  // cleared by /C
 constexpr uint8_t x = 0x02;             // /X and /E
 constexpr uint8_t n = 0x04;             // /N
 constexpr uint8_t m = 0x08;             // /M
+constexpr uint8_t flush = 0x10;         // /B: the run empties the keyboard buffer first
 constexpr uint8_t e = 0x20;             // /E
 constexpr uint8_t keepCase = 0x40;      // /V&
 constexpr uint8_t k = 0x80;             // /K
 }  // namespace localFlag
+
+// What a command word's row tells the parser and the run: where its arguments start (column
+// 0, 2 or 3 of the tail) and how its switches and its value are taken.
+namespace wordFlag {
+constexpr uint8_t startMask = 0x03;
+constexpr uint8_t extended = 0x04;         // the E form: extendedMode
+constexpr uint8_t noLimitWait = 0x08;      // /W without a number, or /W0, means "no limit"
+constexpr uint8_t execWords = 0x10;        // the first two words of the single-quoted argument
+constexpr uint8_t plainStore = 0x20;       // stored without the trace check, silently when it does not fit
+constexpr uint8_t hasExtendedForm = 0x40;  // dispatch only: the word with E behind the letter
+}  // namespace wordFlag
 
 namespace outputFlag {
 constexpr uint8_t trimLeading = 0x01;
@@ -41,9 +53,10 @@ struct Argument {
     uint16_t length = 0;
 };
 
+inline constexpr uint8_t defaultVarName[] = {'V', 'O', 'K', '='};
+
+// What the parser makes of the command tail; nothing else writes it.
 struct CommandContext {
-    uint8_t commandLetter = blank;
-    uint8_t secondLetter = blank;
     uint8_t extendedMode = 0;
     Argument quotedArg;
     Argument plainArg;
@@ -55,10 +68,8 @@ struct CommandContext {
     uint8_t keyboardFunctionBase = 0;
     uint8_t localFlags = localFlag::breakAllowed;
     uint8_t outputFlags = 0;
-    const uint8_t* varName = nullptr;  // the target variable's name with its "="
-    uint8_t varNameLength = 0;
-    bool traceEnabled = false;
-    uint8_t extraRows = 0;
+    const uint8_t* varName = defaultVarName;  // the target variable's name with its "="
+    uint8_t varNameLength = sizeof defaultVarName;
 
     // A plain argument of length 0 (a slash right after the command word, or '') counts as
     // none. Only W tells the two apart: there any argument, even an empty one, asks for the
@@ -68,6 +79,7 @@ struct CommandContext {
     bool hasOutput(uint8_t flag) const { return (outputFlags & flag) != 0; }
 };
 
-extern CommandContext context;
+// The command of this run, as the parser gave it.
+extern const CommandContext& context;
 
 }  // namespace vok

@@ -1,6 +1,5 @@
 #include "core/environment.h"
 
-#include "core/context.h"
 #include "core/output.h"
 #include "core/parser.h"
 #include "core/result.h"
@@ -38,18 +37,18 @@ bool matchesAt(uint16_t segment, uint16_t at, const uint8_t* bytes, uint16_t cou
     return true;
 }
 
-// "VOK?=" with a value that begins with ON in any case turns the trace on.
+}  // namespace
+
 void checkTrace(const EnvironmentBlock& block) {
     VariableLocation trace = findVariable(block, traceName, sizeof traceName);
     if (!trace.found) return;
     if (toUpperBlank(peekByte(block.segment, trace.value)) == 'O' &&
         toUpperBlank(peekByte(block.segment, static_cast<uint16_t>(trace.value + 1))) == 'N')
-        context.traceEnabled = true;
+        traceEnabled = true;
 }
 
-// Removes varName: the variables behind it, and the end of the list, move down over it.
-void removeTargetVariable(EnvironmentBlock& block) {
-    VariableLocation target = findVariable(block, context.varName, context.varNameLength);
+void removeVariable(EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength) {
+    VariableLocation target = findVariable(block, name, nameLength);
     if (!target.found) return;
     uint16_t next = target.value;
     while (peekByte(block.segment, next) != 0)
@@ -61,10 +60,8 @@ void removeTargetVariable(EnvironmentBlock& block) {
     block.end = static_cast<uint16_t>(block.end - (next - target.name));
 }
 
-}  // namespace
-
-bool locateEnvironment(EnvironmentBlock& block) {
-    if (!findShellEnvironment(context.hasLocal(localFlag::m), block)) return false;
+bool locateEnvironment(bool primary, EnvironmentBlock& block) {
+    if (!findShellEnvironment(primary, block)) return false;
     findEndOfList(block);
     return true;
 }
@@ -101,36 +98,33 @@ VariableLocation findVariable(const EnvironmentBlock& block, const uint8_t* name
     return {false, 0, 0};
 }
 
-bool storeResultVariable(StoreMode mode) {
+bool storeResultVariable(const StoreTarget& target, StoreMode mode) {
     // A NUL would end the entry early and make the rest a variable of its own: a value ends at
     // its first NUL, and a name holding one is no name (nothing is removed or written).
-    if (lengthBeforeNul(context.varName, context.varNameLength) != context.varNameLength) return true;
+    if (lengthBeforeNul(target.name, target.nameLength) != target.nameLength) return true;
     result.length = static_cast<uint8_t>(lengthBeforeNul(result.text + result.start, result.length));
     EnvironmentBlock block;
-    if (!locateEnvironment(block)) return false;
+    if (!locateEnvironment(target.primary, block)) return false;
     if (mode == StoreMode::normal) checkTrace(block);
-    removeTargetVariable(block);
-    if (int32_t(block.end) + context.varNameLength + result.length >= int32_t(block.size) - 2) return false;
+    removeVariable(block, target.name, target.nameLength);
+    if (int32_t(block.end) + target.nameLength + result.length >= int32_t(block.size) - 2) return false;
     if (result.length == 0) return true;
-    if (context.outputFlags & (outputFlag::upperCase | outputFlag::lowerCase)) {
-        for (uint8_t i = 0; i < result.length; ++i)
-            result.text[result.start + i] = applyCase(result.text[result.start + i]);
-    }
+    applyCaseToResult();
     uint16_t at = block.end;
-    for (uint8_t i = 0; i < context.varNameLength; ++i)
-        pokeByte(block.segment, at++, context.varName[i]);
+    for (uint8_t i = 0; i < target.nameLength; ++i)
+        pokeByte(block.segment, at++, target.name[i]);
     for (uint8_t i = 0; i < result.length; ++i)
         pokeByte(block.segment, at++, result.text[result.start + i]);
     pokeByte(block.segment, at++, 0);
     pokeByte(block.segment, at, 0);
-    if (context.traceEnabled) writeTraceLine(environmentLabel, sizeof environmentLabel - 1);
+    if (traceEnabled) writeTraceLine(environmentLabel, sizeof environmentLabel - 1);
     return true;
 }
 
-int16_t incrementResultVariable() {
+int16_t incrementVariable(const uint8_t* name, uint8_t nameLength) {
     EnvironmentBlock block;
-    if (!locateEnvironment(block)) return -1;
-    VariableLocation counter = findVariable(block, context.varName, context.varNameLength);
+    if (!locateEnvironment(false, block)) return -1;
+    VariableLocation counter = findVariable(block, name, nameLength);
     if (!counter.found) return -1;
     uint8_t code = peekByte(block.segment, counter.value);
     if (code == 0) return -1;  // an empty value has no character to raise
@@ -145,19 +139,6 @@ int16_t incrementResultVariable() {
 void outOfEnvironmentExit() {
     writeMessage(outOfEnvironmentMessage);
     endRun(0);
-}
-
-uint8_t environmentCommand() {
-    EnvironmentBlock block;
-    uint16_t number = 0;
-    if (locateEnvironment(block)) {
-        checkTrace(block);
-        removeTargetVariable(block);
-        number =
-            context.hasLocal(localFlag::x) ? block.size : static_cast<uint16_t>(block.size - block.end - 1);
-    }
-    setResultNumber(number);
-    return capExitCode(number);
 }
 
 }  // namespace vok

@@ -8,10 +8,10 @@
 
 namespace vok {
 
-// Finds the block of the shell that runs the batch file (with /M the primary shell's). Gives
+// Finds the block of the shell that runs the batch file (primary: the primary shell's). Gives
 // false when no command processor with a valid block is found. A block without the end of its list ends
 // the run ("Out of environment space").
-bool locateEnvironment(EnvironmentBlock& block);
+bool locateEnvironment(bool primary, EnvironmentBlock& block);
 
 struct PatternMatch {
     bool found;
@@ -34,19 +34,29 @@ struct VariableLocation {
 // The variable whose name (given with its "=") matches byte for byte.
 VariableLocation findVariable(const EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength);
 
+// "VOK?=" with a value that begins with ON in any case turns the trace on.
+void checkTrace(const EnvironmentBlock& block);
+// Removes the variable: the variables behind it, and the end of the list, move down over it.
+void removeVariable(EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength);
+
+// Where the result goes: the name with its "=", and whether into the primary shell's block.
+struct StoreTarget {
+    const uint8_t* name;
+    uint8_t nameLength;
+    bool primary;
+};
+
 enum class StoreMode { normal, withoutTraceCheck };
 
-// Removes varName and appends it with the result as its value. Gives false when there is no
-// room (the old value is gone then) or no block.
-bool storeResultVariable(StoreMode mode);
+// Removes the variable and appends it with the result as its value, in the case of /U or /L.
+// Gives false when there is no room (the old value is gone then) or no block.
+bool storeResultVariable(const StoreTarget& target, StoreMode mode);
 
-// Raises the first character of varName's value in place; gives its new code (0 for FFh,
-// which is left as it is), or -1 when the variable is absent or has an empty value.
-int16_t incrementResultVariable();
+// Raises the first character of the value of the parent's variable in place; gives its new
+// code (0 for FFh, which is left as it is), or -1 when the variable is absent or has an empty
+// value.
+int16_t incrementVariable(const uint8_t* name, uint8_t nameLength);
 
 [[noreturn]] void outOfEnvironmentExit();
-
-// E and EE: the free room of the block, or its full size with /X.
-uint8_t environmentCommand();
 
 }  // namespace vok

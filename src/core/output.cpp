@@ -1,8 +1,10 @@
 #include "core/output.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/parser.h"
 #include "core/result.h"
+#include "core/screen.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -13,43 +15,21 @@ constexpr uint8_t maxBiosPromptLength = 79;
 
 void video(platform::Registers& regs) { platform::interrupt(0x10, regs); }
 
-void biosTeletype(uint8_t c) {
-    platform::Registers regs;
-    regs.ax = platform::pair(0x0E, c);
-    video(regs);
-}
+void biosTeletype(uint8_t c) { systemCall(0x10, platform::pair(0x0E, c)); }
 
-// /A FFh: the attribute under the cursor with its colours exchanged, without blink and
-// intensity.
-uint8_t promptAttribute() {
-    if (context.attributeValue != 0xFF) return context.attributeValue;
-    platform::Registers regs;
-    regs.ax = 0x0800;
-    video(regs);
-    uint8_t attribute = regs.ah();
-    return static_cast<uint8_t>(((attribute << 4) | (attribute >> 4)) & 0x77);
-}
-
-void showPromptBios() {
-    uint8_t attribute = promptAttribute();
-    platform::Registers regs;
-    regs.ax = 0x0300;
-    video(regs);
-    uint8_t row = regs.dh();
-    uint8_t column = regs.dl();
-    uint16_t count = context.quotedArg.length;
+void showPromptBios(const uint8_t* text, uint16_t count, uint8_t attribute) {
+    if (attribute == 0xFF) attribute = exchangedColours(attributeUnderCursor());
+    const uint16_t cursor = systemCall(0x10, 0x0300).dx;
+    const uint8_t row = static_cast<uint8_t>(cursor >> 8);
+    uint8_t column = static_cast<uint8_t>(cursor);
     if (count > maxBiosPromptLength) count = maxBiosPromptLength;
-    const uint8_t* text = commandTail() + context.quotedArg.start;
     for (uint16_t i = 0; i < count; ++i) {
-        regs = {};
+        platform::Registers regs;
         regs.ax = platform::pair(0x09, text[i]);
         regs.bx = attribute;
         regs.cx = 1;
         video(regs);
-        regs = {};
-        regs.ax = 0x0200;
-        regs.dx = platform::pair(row, ++column);
-        video(regs);
+        systemCall(0x10, 0x0200, platform::pair(row, ++column));
     }
 }
 
@@ -65,12 +45,7 @@ void writeHandle(uint16_t handle, const void* bytes, uint16_t count) {
 
 void writeStdErr(const void* bytes, uint8_t count) { writeHandle(standardErrorHandle, bytes, count); }
 
-void writeCharacter(uint8_t c) {
-    platform::Registers regs;
-    regs.ax = 0x0200;
-    regs.dx = c;
-    platform::interrupt(0x21, regs);
-}
+void writeCharacter(uint8_t c) { systemCall(0x21, 0x0200, c); }
 
 void printString(const char* text) {
     platform::Registers regs;
@@ -78,20 +53,27 @@ void printString(const char* text) {
     platform::interruptWithBuffer(0x21, regs, const_cast<char*>(text));
 }
 
-void showPrompt() {
-    if (!context.quotedArg.present) return;
-    if (context.attributeValue == 0) {
-        writeHandle(standardOutputHandle, commandTail() + context.quotedArg.start, context.quotedArg.length);
+void showPrompt(const uint8_t* text, uint16_t length, uint8_t attribute) {
+    if (text == nullptr) return;
+    if (attribute == 0) {
+        writeHandle(standardOutputHandle, text, length);
     } else {
-        showPromptBios();
+        showPromptBios(text, length, attribute);
     }
 }
 
-void newLineBios() {
-    if (context.hasLocal(localFlag::n)) return;
+void showPrompt() {
+    if (!context.quotedArg.present) return;
+    showPrompt(commandTail() + context.quotedArg.start, context.quotedArg.length, context.attributeValue);
+}
+
+void newLineBios(uint8_t localFlags) {
+    if (localFlags & localFlag::n) return;
     biosTeletype(lineFeed);
     biosTeletype(carriageReturn);
 }
+
+void newLineBios() { newLineBios(context.localFlags); }
 
 void newLineDos() {
     if (context.hasLocal(localFlag::n)) return;

@@ -15,9 +15,14 @@ void writeCharacter(uint8_t character);
 // DOS print string (INT 21h function 09h): the text ends with "$".
 void printString(const char* text);
 
-// Shows the quoted argument: on standard output, or with /A through the BIOS.
+// Shows a prompt (none when text is null): on standard output, or with an attribute through
+// the BIOS (FFh: the colours under the cursor exchanged).
+void showPrompt(const uint8_t* text, uint16_t length, uint8_t attribute);
+// The same for the quoted argument and /A.
 void showPrompt();
-// Line feed and carriage return unless /N: through the BIOS teletype, or DOS character output.
+// Line feed and carriage return unless /N among the local flags: through the BIOS teletype,
+// or DOS character output.
+void newLineBios(uint8_t localFlags);
 void newLineBios();
 void newLineDos();
 

@@ -16,6 +16,9 @@ bool endsPlainArgument(uint8_t c) { return isBlankOrTab(c) || c == slash || c ==
 
 bool isDecimalDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
+// /V's name as the store takes it: at most the tail less "/V" and one character in front.
+uint8_t variableNameText[commandTailCapacity - 1];
+
 int hexDigitValue(uint8_t c) {
     if (isDecimalDigit(c)) return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -23,163 +26,187 @@ int hexDigitValue(uint8_t c) {
     return -1;
 }
 
-// Scan state: the position of the next character.
-uint16_t position;
+// The scan of one tail: the position of the next character, the word's flags and what is
+// found so far.
+// The tail being parsed, and the one the command was parsed from.
+const uint8_t* parsedTail;
 
-// An argument from start up to end; a NUL ends its text as the CR ends the tail, so that no
-// NUL from the tail reaches a prompt, a result or the environment.
-void recordArgument(Argument& argument, uint16_t start, uint16_t end) {
-    argument.present = true;
-    argument.start = static_cast<uint8_t>(start);
-    argument.length = lengthBeforeNul(commandTail() + start, static_cast<uint16_t>(end - start));
-}
+struct Scan {
+    uint8_t word;
+    uint16_t position;
+    CommandContext& found;
 
-// The number right after a switch letter; the scan continues after it. Under C, S, N and W a
-// /W without a number (or with 0) means "no limit".
-uint16_t switchNumber(uint8_t letter) {
-    ParsedNumber number = parseNumber(position);
-    position = number.next;
-    if (letter == 'W' && number.value == 0) {
-        uint8_t command = context.commandLetter;
-        if (command == 'C' || command == 'S' || command == 'N' || command == 'W') return 0xFFFF;
+    uint8_t at(uint16_t i) const { return tailAt(i); }
+    __attribute__((always_inline)) uint8_t next() const { return tailAt(position); }
+
+    // An argument from start up to end; a NUL ends its text as the CR ends the tail, so that
+    // no NUL from the tail reaches a prompt, a result or the environment.
+    void record(Argument& argument, uint16_t start, uint16_t end) {
+        argument.present = true;
+        argument.start = static_cast<uint8_t>(start);
+        argument.length = lengthBeforeNul(parsedTail + start, static_cast<uint16_t>(end - start));
     }
-    return number.value;
-}
 
-// The single-quoted argument: up to the next single quote that is not doubled, or the CR.
-void parseSingleQuoted() {
-    uint16_t start = position + 1;
-    uint16_t end = start;
-    for (;;) {
-        uint8_t c = tailAt(end);
-        if (c == carriageReturn) break;
-        if (c == singleQuote) {
-            if (tailAt(end + 1) != singleQuote) break;
-            end += 2;
-            continue;
-        }
-        ++end;
+    // The number right after a switch letter; the scan continues after it. A /W without a
+    // number (or with 0) means "no limit" for the words whose row says so.
+    uint16_t switchNumber(uint8_t letter) {
+        ParsedNumber number = parseNumber(position);
+        position = number.next;
+        if (letter == 'W' && number.value == 0 && (word & wordFlag::noLimitWait)) return 0xFFFF;
+        return number.value;
     }
-    recordArgument(context.plainArg, start, end);
-    if (context.commandLetter == 'X') {
-        uint8_t* words[] = {&context.argsWord1, &context.argsWord2};
-        unsigned found = 0;
-        for (uint16_t i = start; i < start + context.plainArg.length && found < 2; ++i) {
-            if (tailAt(i) != blank && (i == start || tailAt(i - 1) == blank))
-                *words[found++] = static_cast<uint8_t>(i);
-        }
-    }
-    position = tailAt(end) == singleQuote ? end + 1 : end;
-}
 
-// A double quote without a closing one before the CR is no quoted argument: it becomes the
-// start of the plain argument, which then runs, quote included, up to the next blank, tab,
-// slash or CR like any plain argument.
-bool parseDoubleQuoted() {
-    uint16_t close = position + 1;
-    while (tailAt(close) != doubleQuote) {
-        if (tailAt(close) == carriageReturn) return false;
-        ++close;
-    }
-    recordArgument(context.quotedArg, position + 1, close);
-    position = close + 1;
-    return true;
-}
-
-// /V: the name runs to "=", CR, NUL, blank or slash and is upper-cased in place unless /V&.
-// The character that ends it becomes the "=" of varName. Gives false when the scan ends.
-bool parseVariableName() {
-    uint8_t* tail = commandTail();
-    if (tailAt(position) == '&') {
-        context.localFlags |= localFlag::keepCase;
-        ++position;
-    }
-    uint16_t start = position;
-    for (;;) {
-        uint8_t c = tailAt(position);
-        if (c == '=' || c == carriageReturn || c == 0 || c == blank || c == slash) break;
-        if (!context.hasLocal(localFlag::keepCase)) tail[position] = toUpperBlank(c);
-        ++position;
-    }
-    if (position == start) return true;
-    if (position >= commandTailCapacity) return false;  // no CR in the buffer: no room for "="
-    bool atEnd = tailAt(position) == carriageReturn;
-    tail[position] = '=';
-    context.varName = tail + start;
-    context.varNameLength = static_cast<uint8_t>(position - start + 1);
-    ++position;
-    return !atEnd;
-}
-
-void parseTrim() {
-    uint8_t c = tailAt(position);
-    uint8_t flags = outputFlag::trimLeading | outputFlag::trimTrailing;
-    if (c == '-' || c == 'L' || c == 'l') {
-        flags = outputFlag::trimLeading;
-    } else if (c == '+' || c == 'R' || c == 'r') {
-        flags = outputFlag::trimTrailing;
-    } else if (c != 'B' && c != 'b') {
-        context.outputFlags |= flags;
-        return;  // not consumed: read again as a switch character
-    }
-    ++position;
-    context.outputFlags |= flags;
-}
-
-void flushKeyboard() {
-    platform::Registers regs;
-    regs.ax = 0x0C00;
-    platform::interrupt(0x21, regs);
-}
-
-// Switch letters, one character at a time, from the first slash on.
-void parseSwitches() {
-    for (;;) {
-        uint8_t c = tailAt(position);
-        if (c == carriageReturn) return;
-        ++position;
-        if (c == slash || c == blank) continue;
-        uint8_t letter = toUpperBlank(c);
-        switch (letter) {
-            case 'A': {
-                context.attributeValue = 0xFF;
-                uint16_t n = switchNumber(letter);
-                if (n != 0) context.attributeValue = static_cast<uint8_t>(n);
-                break;
+    // The single-quoted argument: up to the next single quote that is not doubled, or the CR.
+    void singleQuoted() {
+        uint16_t start = position + 1;
+        uint16_t end = start;
+        for (;;) {
+            uint8_t c = at(end);
+            if (c == carriageReturn) break;
+            if (c == singleQuote) {
+                if (at(end + 1) != singleQuote) break;
+                end += 2;
+                continue;
             }
-            case 'B': flushKeyboard(); break;
-            case 'C': context.localFlags &= ~localFlag::breakAllowed; break;
-            case 'E':
-                context.keyboardFunctionBase = 0x10;
-                context.localFlags |= localFlag::e | localFlag::x;
-                break;
-            case 'H': context.outputFlags |= outputFlag::hex; break;
-            case 'K': context.localFlags |= localFlag::k; break;
-            case 'L': context.outputFlags |= outputFlag::lowerCase; break;
-            case 'M': context.localFlags |= localFlag::m; break;
-            case 'N': context.localFlags |= localFlag::n; break;
-            case 'R': context.outputFlags |= outputFlag::returnCode; break;
-            case 'S':
-                context.soundLevel = static_cast<uint8_t>(switchNumber(letter));
-                context.outputFlags |= outputFlag::soundGiven;
-                break;
-            case 'T': parseTrim(); break;
-            case 'U': context.outputFlags |= outputFlag::upperCase; break;
-            case 'V':
-                if (!parseVariableName()) return;
-                break;
-            case 'W': context.waitValue = switchNumber(letter); break;
-            case 'X': context.localFlags |= localFlag::x; break;
-            default: break;
+            ++end;
+        }
+        record(found.plainArg, start, end);
+        if (word & wordFlag::execWords) {
+            uint8_t* words[] = {&found.argsWord1, &found.argsWord2};
+            unsigned count = 0;
+            for (uint16_t i = start; i < start + found.plainArg.length && count < 2; ++i) {
+                if (at(i) != blank && (i == start || at(i - 1) == blank))
+                    *words[count++] = static_cast<uint8_t>(i);
+            }
+        }
+        position = at(end) == singleQuote ? end + 1 : end;
+    }
+
+    // A double quote without a closing one before the CR is no quoted argument: it becomes the
+    // start of the plain argument, which then runs, quote included, up to the next blank, tab,
+    // slash or CR like any plain argument.
+    bool doubleQuoted() {
+        uint16_t close = position + 1;
+        while (at(close) != doubleQuote) {
+            if (at(close) == carriageReturn) return false;
+            ++close;
+        }
+        record(found.quotedArg, position + 1, close);
+        position = close + 1;
+        return true;
+    }
+
+    // /V: the name runs to "=", CR, NUL, blank or slash and is upper-cased unless /V&; the
+    // character that ends it stands for the "=" of varName. Gives false when the scan ends.
+    bool variableName() {
+        if (next() == '&') {
+            found.localFlags |= localFlag::keepCase;
+            ++position;
+        }
+        uint16_t start = position;
+        uint8_t length = 0;
+        for (;; ++position) {
+            uint8_t c = next();
+            if (c == '=' || c == carriageReturn || c == 0 || c == blank || c == slash) break;
+            variableNameText[length++] = found.hasLocal(localFlag::keepCase) ? c : toUpperBlank(c);
+        }
+        if (position == start) return true;
+        if (position >= commandTailCapacity) return false;  // no CR in the buffer: no room for "="
+        bool atEnd = next() == carriageReturn;
+        variableNameText[length++] = '=';
+        found.varName = variableNameText;
+        found.varNameLength = length;
+        ++position;
+        return !atEnd;
+    }
+
+    void trim() {
+        uint8_t c = next();
+        uint8_t flags = outputFlag::trimLeading | outputFlag::trimTrailing;
+        if (c == '-' || c == 'L' || c == 'l') {
+            flags = outputFlag::trimLeading;
+        } else if (c == '+' || c == 'R' || c == 'r') {
+            flags = outputFlag::trimTrailing;
+        } else if (c != 'B' && c != 'b') {
+            found.outputFlags |= flags;
+            return;  // not consumed: read again as a switch character
+        }
+        ++position;
+        found.outputFlags |= flags;
+    }
+
+    // Switch letters, one character at a time, from the first slash on.
+    void switches() {
+        for (;;) {
+            uint8_t c = next();
+            if (c == carriageReturn) return;
+            ++position;
+            if (c == slash || c == blank) continue;
+            uint8_t letter = toUpperBlank(c);
+            switch (letter) {
+                case 'A': {
+                    found.attributeValue = 0xFF;
+                    uint16_t n = switchNumber(letter);
+                    if (n != 0) found.attributeValue = static_cast<uint8_t>(n);
+                    break;
+                }
+                case 'B': found.localFlags |= localFlag::flush; break;
+                case 'C': found.localFlags &= ~localFlag::breakAllowed; break;
+                case 'E':
+                    found.keyboardFunctionBase = 0x10;
+                    found.localFlags |= localFlag::e | localFlag::x;
+                    break;
+                case 'H': found.outputFlags |= outputFlag::hex; break;
+                case 'K': found.localFlags |= localFlag::k; break;
+                case 'L': found.outputFlags |= outputFlag::lowerCase; break;
+                case 'M': found.localFlags |= localFlag::m; break;
+                case 'N': found.localFlags |= localFlag::n; break;
+                case 'R': found.outputFlags |= outputFlag::returnCode; break;
+                case 'S':
+                    found.soundLevel = static_cast<uint8_t>(switchNumber(letter));
+                    found.outputFlags |= outputFlag::soundGiven;
+                    break;
+                case 'T': trim(); break;
+                case 'U': found.outputFlags |= outputFlag::upperCase; break;
+                case 'V':
+                    if (!variableName()) return;
+                    break;
+                case 'W': found.waitValue = switchNumber(letter); break;
+                case 'X': found.localFlags |= localFlag::x; break;
+                default: break;
+            }
         }
     }
-}
+
+    void command() {
+        for (;;) {
+            while (isBlankOrTab(next()))
+                ++position;
+            if (next() != doubleQuote || !doubleQuoted()) break;
+        }
+        uint8_t c = next();
+        if (c == carriageReturn) return;
+        if (c == singleQuote) {
+            singleQuoted();
+        } else {
+            uint16_t begin = position;
+            while (!endsPlainArgument(next()))
+                ++position;
+            record(found.plainArg, begin, position);
+        }
+        while (next() != slash) {
+            if (next() == carriageReturn) return;
+            ++position;
+        }
+        switches();
+    }
+};
 
 }  // namespace
 
-uint8_t* commandTail() { return platform::ownPsp() + 0x81; }
+const uint8_t* commandTail() { return parsedTail; }
 
-uint8_t tailAt(uint16_t at) { return at < commandTailCapacity ? commandTail()[at] : carriageReturn; }
+uint8_t tailAt(uint16_t at) { return at < commandTailCapacity ? parsedTail[at] : carriageReturn; }
 
 uint8_t toUpperBlank(uint8_t c) {
     if (c == blank) return altBlank;
@@ -220,28 +247,25 @@ uint16_t plainArgNumber() {
     return parseNumber(context.plainArg.start).value;
 }
 
-void parseCommandTail(uint16_t start) {
-    position = start;
-    for (;;) {
-        while (isBlankOrTab(tailAt(position)))
-            ++position;
-        if (tailAt(position) != doubleQuote || !parseDoubleQuoted()) break;
-    }
-    uint8_t c = tailAt(position);
-    if (c == carriageReturn) return;
-    if (c == singleQuote) {
-        parseSingleQuoted();
-    } else {
-        uint16_t begin = position;
-        while (!endsPlainArgument(tailAt(position)))
-            ++position;
-        recordArgument(context.plainArg, begin, position);
-    }
-    while (tailAt(position) != slash) {
-        if (tailAt(position) == carriageReturn) return;
-        ++position;
-    }
-    parseSwitches();
+namespace {
+CommandContext command;
+}  // namespace
+
+const CommandContext& context = command;
+
+void parseOwnCommand(uint8_t wordFlags) { parseCommandTail(platform::ownPsp() + 0x81, wordFlags, command); }
+
+void resetCommand(CommandContext& parsed) {
+    static constexpr CommandContext fresh{};
+    parsed = fresh;
+}
+
+void parseCommandTail(const uint8_t* tail, uint8_t wordFlags, CommandContext& parsed) {
+    resetCommand(parsed);
+    parsed.extendedMode = (wordFlags & wordFlag::extended) != 0;
+    parsedTail = tail;
+    Scan scan{wordFlags, static_cast<uint16_t>(wordFlags & wordFlag::startMask), parsed};
+    scan.command();
 }
 
 }  // namespace vok

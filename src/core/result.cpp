@@ -26,8 +26,8 @@ void appendHex(uint32_t value) {
         result.text[result.length++] = digits[--count];
 }
 
-uint8_t capFull(uint32_t value) {
-    if (context.extendedMode != 0) value /= 10;
+uint8_t capFull(uint32_t value, bool tenths) {
+    if (tenths) value /= 10;
     return value > 255 ? 255 : static_cast<uint8_t>(value);
 }
 
@@ -47,7 +47,13 @@ uint32_t setResultNumber(uint32_t value) {
 void appendResultNumber(uint32_t value) {
     if (context.hasOutput(outputFlag::hex)) {
         appendHex(value);
-    } else if (value >= 655360) {
+    } else {
+        appendResultDecimal(value);
+    }
+}
+
+void appendResultDecimal(uint32_t value) {
+    if (value >= 655360) {
         if (result.length < textCapacity) result.text[result.length++] = '*';
     } else {
         uint8_t digits[6];
@@ -60,6 +66,11 @@ void appendResultNumber(uint32_t value) {
         while (count > 0 && result.length < textCapacity)
             result.text[result.length++] = digits[--count];
     }
+}
+
+uint8_t numberResult(uint8_t value) {
+    setResultNumber(value);
+    return value;
 }
 
 uint8_t emptyResult() {
@@ -102,6 +113,12 @@ uint8_t trimResult() {
     return result.length;
 }
 
+void applyCaseToResult() {
+    if ((context.outputFlags & (outputFlag::upperCase | outputFlag::lowerCase)) == 0) return;
+    for (uint8_t i = 0; i < result.length; ++i)
+        result.text[result.start + i] = applyCase(result.text[result.start + i]);
+}
+
 uint8_t applyCase(uint8_t c) {
     if (context.hasOutput(outputFlag::upperCase)) return toUpperBlank(c);
     if (c == altBlank) return blank;
@@ -111,17 +128,18 @@ uint8_t applyCase(uint8_t c) {
 
 uint8_t scaleExitCode(uint32_t value, uint16_t defaultDivisor) {
     uint16_t divisor = defaultDivisor;
+    bool tenths = context.extendedMode != 0;
     if (context.waitValue != 0) {
         divisor = context.waitValue;
-        context.extendedMode = 0;
+        tenths = false;
     }
     if (divisor != 0) {
         if ((value >> 16) >= divisor) return 255;
         value /= divisor;
     }
-    return capFull(value);
+    return capFull(value, tenths);
 }
 
-uint8_t capExitCode(uint16_t value) { return capFull(value); }
+uint8_t capExitCode(uint16_t value) { return capFull(value, context.extendedMode != 0); }
 
 }  // namespace vok

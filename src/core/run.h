@@ -1,4 +1,4 @@
-// The frame of a run: the banner, the fixed messages and the ways a run ends.
+// The banner, the fixed messages and the ways a run ends.
 #pragma once
 
 #include <stdint.h>
@@ -15,6 +15,12 @@ extern const Message outOfEnvironmentMessage;  // "Out of environment space" BEL
 
 void writeMessage(const Message& message);  // on standard error
 void printBanner();                         // on standard output
+// The banner as the program was built: a changed one makes every run an invalid command.
+bool bannerIntact();
+
+// Set by a "VOK?=ON" in the block the result goes to: the stored value and the exit code are
+// shown on standard error.
+extern bool traceEnabled;
 
 // "Invalid command" and exit code 0; no variable, no trace.
 [[noreturn]] void invalidCommandExit();
@@ -22,6 +28,3 @@ void printBanner();                         // on standard output
 [[noreturn]] void endRun(uint8_t exitCode);
 
 }  // namespace vok
-
-// The program's entry, called by the start-up code.
-extern "C" void vokMain();

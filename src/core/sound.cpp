@@ -32,8 +32,9 @@ void tone(uint8_t half) {
 
 }  // namespace
 
-void playSound() {
-    uint8_t level = context.soundLevel;
+void playSound() { playSound(context.soundLevel); }
+
+void playSound(uint8_t level) {
     if (level == 1) writeCharacter(bell);
     if (level < 2) return;
     if (level >> 4) tone(level >> 4);

@@ -1,6 +1,7 @@
 #include "input/keys.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/output.h"
 #include "core/parser.h"
 #include "core/result.h"
@@ -17,37 +18,32 @@ constexpr uint8_t ctrlCVector = 0x23;
 constexpr uint8_t lowestExtendedScan = 28;
 constexpr uint8_t highestExtendedScan = 150;
 constexpr uint8_t firstUnechoed = '{';
-constexpr uint16_t noWait = 0xFFFF;
 constexpr uint8_t countdownSeconds = 10;
 
-bool guarded() { return !context.hasLocal(localFlag::breakAllowed); }
+KeyPrompt prompt;
+
+bool guarded() { return (prompt.localFlags & localFlag::breakAllowed) == 0; }
 
 // INT 16h function base + mode; gives the registers (ZF set: no key waiting).
-platform::Registers biosKeyboard(KeyPoll mode) {
-    platform::Registers regs;
-    regs.ax = platform::pair(static_cast<uint8_t>(context.keyboardFunctionBase + uint8_t(mode)), 0);
-    platform::interrupt(0x16, regs);
-    return regs;
+const platform::Registers& biosKeyboard(KeyPoll mode) {
+    return systemCall(0x16,
+                      platform::pair(static_cast<uint8_t>(prompt.keyboardFunctionBase + uint8_t(mode)), 0));
 }
 
 void idle() {
-    platform::Registers regs;
-    platform::interrupt(0x28, regs);
-    regs.ax = 0x1680;
-    platform::interrupt(0x2F, regs);
+    systemCall(0x28, 0);
+    systemCall(0x2F, 0x1680);
 }
 
 // A waiting Ctrl-C or Ctrl-Break goes to DOS, whose Ctrl-C handling normally ends the program.
 // Read mode waits here until a key is there.
 void breakCheck(KeyPoll mode) {
     for (;;) {
-        platform::Registers regs = biosKeyboard(KeyPoll::look);
+        const platform::Registers& regs = biosKeyboard(KeyPoll::look);
         if (!regs.zero()) {
             if (regs.al() == ctrlC || regs.ax == 0) {
-                newLineBios();
-                regs = {};
-                regs.ax = 0x0B00;
-                platform::interrupt(0x21, regs);
+                newLineBios(prompt.localFlags);
+                systemCall(0x21, 0x0B00);
             }
             return;
         }
@@ -56,9 +52,7 @@ void breakCheck(KeyPoll mode) {
 }
 
 platform::FarPointer vector(uint8_t number) {
-    platform::Registers regs;
-    regs.ax = platform::pair(0x35, number);
-    platform::interrupt(0x21, regs);
+    const platform::Registers& regs = systemCall(0x21, platform::pair(0x35, number));
     return {regs.bx, regs.es};
 }
 
@@ -91,9 +85,7 @@ void removeGuard() {
 
 // Seconds since the start of the hour; the hour in hour.
 uint16_t clockSeconds(uint8_t& hour) {
-    platform::Registers regs;
-    regs.ax = 0x2C00;
-    platform::interrupt(0x21, regs);
+    const platform::Registers& regs = systemCall(0x21, 0x2C00);
     hour = regs.ch();
     return static_cast<uint16_t>(regs.cl() * 60 + regs.dh());
 }
@@ -112,10 +104,23 @@ uint8_t mapCharacter(uint8_t c) {
 
 }  // namespace
 
+KeyPrompt& commandPrompt() {
+    const CommandContext& command = context;
+    prompt.text = command.quotedArg.present ? commandTail() + command.quotedArg.start : nullptr;
+    prompt.textLength = command.quotedArg.length;
+    prompt.attribute = command.attributeValue;
+    prompt.localFlags = command.localFlags;
+    prompt.keyboardFunctionBase = command.keyboardFunctionBase;
+    prompt.look = false;
+    prompt.wait = command.waitValue;
+    prompt.keys = {commandTail() + command.plainArg.start, command.plainArg.length};
+    return prompt;
+}
+
 uint16_t pollKeyboard(KeyPoll mode) {
     idle();
     if (!guarded()) breakCheck(mode);
-    platform::Registers regs = biosKeyboard(mode);
+    const platform::Registers& regs = biosKeyboard(mode);
     if (mode == KeyPoll::look && regs.zero()) return 0;
     return regs.ax;
 }
@@ -130,8 +135,9 @@ uint16_t readKeyGuarded() {
 uint16_t waitForKey() {
     installGuard();
     uint8_t hour;
-    int32_t deadline = int32_t{clockSeconds(hour)} + context.waitValue;
+    int32_t deadline = int32_t{clockSeconds(hour)} + prompt.wait;
     uint16_t key = 0;
+    const bool countdown = (prompt.localFlags & localFlag::k) != 0;
     for (;;) {
         if (pollKeyboard(KeyPoll::look) != 0) {
             key = pollKeyboard(KeyPoll::read);
@@ -147,22 +153,22 @@ uint16_t waitForKey() {
         }
         if (now >= deadline) break;
         int32_t remaining = deadline - now;
-        if (context.hasLocal(localFlag::k) && remaining <= countdownSeconds)
+        if (countdown && remaining <= countdownSeconds)
             writeCountdown(static_cast<uint8_t>('0' + remaining - 1));
     }
-    if (context.hasLocal(localFlag::k)) writeCountdown('*');
+    if (countdown) writeCountdown('*');
     removeGuard();
     return key;
 }
 
-KeyList plainArgKeys() { return {commandTail() + context.plainArg.start, context.plainArg.length}; }
-
-uint8_t acceptKey(uint16_t keyWord, bool echo, KeyList allowed) {
+uint8_t acceptKey(uint16_t keyWord, bool echo) {
+    const KeyList allowed = prompt.keys;
     uint8_t character = static_cast<uint8_t>(keyWord);
     uint8_t scan = static_cast<uint8_t>(keyWord >> 8);
     uint8_t shown, code;
     if (character == 0) {
-        if (!context.hasLocal(localFlag::x) || scan < lowestExtendedScan || scan > highestExtendedScan)
+        if ((prompt.localFlags & localFlag::x) == 0 || scan < lowestExtendedScan ||
+            scan > highestExtendedScan)
             goto refused;
         shown = code = static_cast<uint8_t>(scan + extendedKeyOffset);
     } else {
@@ -183,42 +189,49 @@ refused:
     return 0;
 }
 
-uint8_t singleKeyInput() { return singleKeyInput(plainArgKeys()); }
-
-uint8_t singleKeyInput(KeyList allowed) {
-    showPrompt();
+uint8_t readKeyPrompt() {
+    showPrompt(prompt.text, prompt.textLength, prompt.attribute);
     uint8_t code = 0;
-    bool noWaitValue = context.waitValue == noWait;
-    if (noWaitValue || context.commandLetter == 'I') {
+    bool noWaitValue = prompt.wait == noWait;
+    if (noWaitValue || prompt.look) {
         bool taking = noWaitValue || context.extendedMode != 0;
         uint16_t key = pollKeyboard(KeyPoll::look);
         if (key != 0) {
             if (taking) pollKeyboard(KeyPoll::read);
-            code = acceptKey(key, !taking, allowed);
+            code = acceptKey(key, !taking);
         }
-        if (context.quotedArg.length != 0) newLineBios();
+        if (prompt.textLength != 0) newLineBios(prompt.localFlags);
         return code;
     }
-    uint16_t key;
-    if (context.waitValue != 0) {
-        key = waitForKey();
-    } else {
-        key = readKeyGuarded();
-    }
-    if (context.waitValue == 0 || key != 0) {
+    uint16_t key = prompt.wait != 0 ? waitForKey() : readKeyGuarded();
+    if (prompt.wait == 0 || key != 0) {
         bool echo = context.extendedMode == 0;
-        while ((code = acceptKey(key, echo, allowed)) == 0)
+        while ((code = acceptKey(key, echo)) == 0)
             key = readKeyGuarded();
     }
-    newLineBios();
+    newLineBios(prompt.localFlags);
     return code;
+}
+
+void flushKeyboard() { systemCall(0x21, 0x0C00); }
+
+uint8_t singleKeyInput() {
+    commandPrompt();
+    return readKeyPrompt();
+}
+
+uint8_t keyWaitingCommand() {
+    commandPrompt().look = true;
+    return readKeyPrompt();
 }
 
 uint8_t yesNoCommand() {
     static const uint8_t yesNoKeys[] = {'Y', 'N', escapeSurrogate, returnSurrogate};
-    if (context.waitValue == 0) context.waitValue = plainArgNumber();
-    context.localFlags &= ~localFlag::x;
-    return singleKeyInput({yesNoKeys, sizeof yesNoKeys});
+    KeyPrompt& p = commandPrompt();
+    if (p.wait == 0) p.wait = plainArgNumber();
+    p.localFlags &= ~localFlag::x;
+    p.keys = {yesNoKeys, sizeof yesNoKeys};
+    return readKeyPrompt();
 }
 
 }  // namespace vok

@@ -35,10 +35,11 @@ uint8_t patternAccepts(uint8_t c, uint8_t p) {
 
 uint8_t stringInputCommand() {
     showPrompt();
-    const KeyList pattern = plainArgKeys();
+    KeyPrompt& keys = commandPrompt();
+    keys.keyboardFunctionBase = 0;  // the plain BIOS functions, whatever /E says
+    const KeyList pattern = keys.keys;
     const uint8_t maximum = pattern.length != 0 ? static_cast<uint8_t>(pattern.length) : noPatternLength;
     result.capacity = maximum;
-    context.keyboardFunctionBase = 0;
     clearResult();
     const bool escapeAnswers = context.hasLocal(localFlag::x);
     uint8_t code = 0;

@@ -1,11 +1,10 @@
 #include "system/disks.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/parser.h"
 #include "core/result.h"
 #include "platform/platform.h"
-#include "system/calls.h"
-#include "system/files.h"
 
 namespace vok {
 
@@ -62,7 +61,7 @@ uint8_t selectDrive() {
 bool checkDriveReady(uint8_t drive, uint8_t& failure) {
     allocateBuffer(64);
     bool ready;
-    if (context.attributeValue != 0 || systemCall(0x21, 0x3306).bl() >= 20) {
+    if (context.attributeValue != 0 || majorOf(trueDosVersion()) >= 20) {
         Registers regs;
         regs.ax = drive;
         regs.cx = 1;
@@ -89,15 +88,23 @@ bool checkDriveReady(uint8_t drive, uint8_t& failure) {
     return ready;
 }
 
-uint8_t diskSpaceCommand() {
+namespace {
+
+// K and Q: the free clusters (INT 21h 36h: BX) or all of them (DX) in kilobytes.
+uint8_t diskSpace(bool free) {
     uint8_t drive = selectDrive();
     if (!driveUsable(drive)) return 0;
     const Registers& regs = systemCall(0x21, 0x3600, static_cast<uint16_t>(drive + 1));
     if (regs.ax == 0xFFFF) return emptyResult();
-    uint16_t clusters = context.commandLetter == 'K' ? regs.bx : regs.dx;
+    uint16_t clusters = free ? regs.bx : regs.dx;
     uint32_t count = setResultNumber(kilobytes(uint32_t{regs.ax} * clusters, regs.cx));
     return scaleExitCode(count, 10);
 }
+
+}  // namespace
+
+uint8_t freeSpaceCommand() { return diskSpace(true); }
+uint8_t capacityCommand() { return diskSpace(false); }
 
 uint8_t labelCommand() {
     uint8_t drive = selectDrive();

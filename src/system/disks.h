@@ -13,7 +13,8 @@ uint8_t selectDrive();
 bool checkDriveReady(uint8_t drive, uint8_t& failure);
 
 // K and Q (E: /100): free and total kilobytes of a drive.
-uint8_t diskSpaceCommand();
+uint8_t freeSpaceCommand();
+uint8_t capacityCommand();
 // L and LE: the volume label; LE compares it with the quoted text.
 uint8_t labelCommand();
 // Y: a drive's current directory and its level; YE: the current drive, YE /X the boot drive.

@@ -1,10 +1,10 @@
 #include "system/exec.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/parser.h"
 #include "core/result.h"
 #include "platform/platform.h"
-#include "system/calls.h"
 
 namespace vok {
 
@@ -28,7 +28,7 @@ uint16_t parseIntoFcb(uint16_t position, uint16_t fcb) {
 
 // The path DOS 3 and later put behind the environment's variables and a count word.
 uint8_t ownPath() {
-    if (systemCall(0x21, 0x3000).al() < 3) return 0;
+    if (majorOf(reportedDosVersion()) < 3) return 0;
     uint16_t segment = platform::peekWord(platform::ownSegment(), 0x2C);
     uint16_t offset = 0;
     while (platform::peekByte(segment, offset) != 0)
@@ -57,7 +57,8 @@ uint8_t execCommand() {
     // argument the tail's own length byte and first position take them.
     uint16_t start = context.hasPlainArg() ? context.plainArg.start : 0;
     uint8_t length = static_cast<uint8_t>(context.plainArg.length);
-    uint8_t* tail = commandTail();
+    // The tail's own bytes, read by now, make room for the child's.
+    uint8_t* tail = platform::ownPsp() + 0x81;
     tail[start - 1] = length;
     tail[start + length] = carriageReturn;
 

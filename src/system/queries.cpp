@@ -1,21 +1,17 @@
 #include "system/queries.h"
 
 #include "core/context.h"
+#include "core/dos.h"
+#include "core/environment.h"
 #include "core/output.h"
 #include "core/result.h"
 #include "platform/platform.h"
-#include "system/calls.h"
 
 namespace vok {
 
 namespace {
 
 using platform::Registers;
-
-uint8_t numberResult(uint8_t value) {
-    setResultNumber(value);
-    return value;
-}
 
 // The value is one number of the version, the exit code 10 x major + minor / 10 in 8 bits.
 uint8_t versionResult(uint8_t major, uint8_t minor, uint8_t shown) {
@@ -25,20 +21,18 @@ uint8_t versionResult(uint8_t major, uint8_t minor, uint8_t shown) {
 
 uint8_t multiplex(uint16_t ax) { return systemCall(0x2F, ax).al(); }
 
+}  // namespace
+
 // The true version from DOS 5 on (BX stays 0 before), else the reported one.
-uint8_t dosVersion() {
-    const Registers* regs = &systemCall(0x21, 0x3306);
-    uint8_t major = regs->bl(), minor = regs->bh();
-    if (regs->carry() || regs->bx == 0) {
-        regs = &systemCall(0x21, 0x3000);
-        major = regs->al();
-        minor = regs->ah();
-    }
+uint8_t dosVersionCommand() {
+    uint16_t version = trueDosVersion();
+    if (version == 0) version = reportedDosVersion();
+    const uint8_t major = majorOf(version), minor = minorOf(version);
     return versionResult(major, minor, context.extendedMode ? minor : major);
 }
 
 // Set date with the impossible date "DESQ", which DESQview answers and DOS rejects.
-uint8_t desqview() {
+uint8_t desqviewCommand() {
     Registers regs;
     regs.ax = 0x2B01;
     regs.cx = 0x4445;
@@ -47,6 +41,8 @@ uint8_t desqview() {
     if (regs.al() == 0xFF) return numberResult(0);
     return versionResult(regs.bh(), regs.bl(), regs.bh());
 }
+
+namespace {
 
 // Windows 3.0 in real or standard mode answers 4680h with AX=0 (AL stays 80h without it);
 // 1600h answers with anything but 00h or 80h under enhanced mode and Windows/386. When only
@@ -86,13 +82,25 @@ uint8_t pcModel() {
 
 }  // namespace
 
-uint8_t dosVersionCommand() { return context.secondLetter == 'V' ? desqview() : dosVersion(); }
-
 uint8_t fourDosCommand() {
     if (context.extendedMode) return windows();
     const Registers& regs = systemCall(0x2F, 0xD44D);
     if (regs.ax != 0x44DD) return numberResult(0);
     return versionResult(regs.bl(), regs.bh(), regs.bl());
+}
+
+// The block E reports on is the one the result goes to: the target's old value counts as free.
+uint8_t environmentCommand() {
+    EnvironmentBlock block;
+    uint16_t number = 0;
+    if (locateEnvironment(context.hasLocal(localFlag::m), block)) {
+        checkTrace(block);
+        removeVariable(block, context.varName, context.varNameLength);
+        number =
+            context.hasLocal(localFlag::x) ? block.size : static_cast<uint16_t>(block.size - block.end - 1);
+    }
+    setResultNumber(number);
+    return capExitCode(number);
 }
 
 // Base memory less the kilobytes below our PSP and one more.

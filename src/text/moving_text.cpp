@@ -1,13 +1,13 @@
 #include "text/moving_text.h"
 
 #include "core/context.h"
+#include "core/dos.h"
+#include "core/open_file.h"
 #include "core/output.h"
 #include "core/result.h"
 #include "core/run.h"
 #include "input/keys.h"
 #include "platform/platform.h"
-#include "system/calls.h"
-#include "system/files.h"
 
 namespace vok {
 
@@ -58,6 +58,7 @@ uint8_t movingTextCommand() {
     platform::Registers read = blockTransfer(0x3F, file.handle, 0, count);
     if (read.carry() || read.ax < shortestText) invalidCommandExit();
     const uint16_t positions = static_cast<uint16_t>(read.ax - windowBytes);
+    commandPrompt();
     for (;;) {
         systemCall(0x21, 0x0C06, 0x00FF);  // the type-ahead emptied, a waiting character dropped
         for (uint16_t position = 0;;) {

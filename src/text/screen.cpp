@@ -3,28 +3,26 @@
 #include "core/context.h"
 #include "core/parser.h"
 #include "core/result.h"
+#include "core/screen.h"
 #include "platform/platform.h"
-#include "system/calls.h"
+#include "core/dos.h"
 
 namespace vok {
 
 namespace {
 
 constexpr uint8_t video = 0x10;
-constexpr uint8_t normalRows = 25;
 
-uint8_t numberResult(uint8_t value) {
-    setResultNumber(value);
-    return value;
-}
+}  // namespace
 
-// The Ctrl-Break checking flag: read, or set and reported as set.
-uint8_t breakFlag() {
+uint8_t breakFlagCommand() {
     if (!context.hasPlainArg()) return numberResult(systemCall(0x21, 0x3300).dl());
     uint8_t flag = static_cast<uint8_t>(plainArgNumber());
     systemCall(0x21, 0x3301, flag);
     return numberResult(flag);
 }
+
+namespace {
 
 // B reads the argument in the number syntax, BE as hexadecimal with or without its "$".
 uint8_t attributeArgument() {
@@ -36,39 +34,22 @@ uint8_t attributeArgument() {
 
 }  // namespace
 
-void blankWindow(uint16_t topLeft, uint8_t attribute) {
-    platform::Registers regs;
-    regs.ax = 0x0600;
-    regs.bx = platform::pair(attribute, 0);
-    regs.cx = topLeft;
-    regs.dx = platform::pair(static_cast<uint8_t>(normalRows - 1 + context.extraRows), 79);
-    platform::interrupt(video, regs);
-}
-
 uint8_t blankScreen() {
-    auto font = static_cast<int16_t>(context.waitValue);
-    if (font != 0) systemCall(video, font <= 25 ? 0x1111 : 0x1112);
-    uint8_t lastRow = platform::peekByte(0x40, 0x84);
-    if (lastRow >= normalRows) context.extraRows = static_cast<uint8_t>(lastRow - (normalRows - 1));
-    uint8_t old = systemCall(video, 0x0800).ah();
+    uint8_t old = loadFont(context.waitValue);
     uint8_t attribute = old;
     if (context.attributeValue == 0xFF) {
-        attribute = static_cast<uint8_t>(((old << 4) | (old >> 4)) & 0x77);
+        attribute = exchangedColours(old);
     } else if (context.attributeValue != 0) {
         attribute = context.attributeValue;
     } else if (context.hasPlainArg()) {
         attribute = attributeArgument();
     }
-    context.attributeValue = attribute;
-    systemCall(video, 0x0200);
-    blankWindow(0, attribute);
-    uint8_t number = context.hasLocal(localFlag::x) ? static_cast<uint8_t>(normalRows + context.extraRows) : old;
+    clearScreen(attribute);
+    uint8_t number = context.hasLocal(localFlag::x) ? screenRows() : old;
     if (context.extendedMode) appendResultHex(number);
     else setResultNumber(number);
     return number;
 }
-
-uint8_t blankScreenCommand() { return context.secondLetter == 'R' ? breakFlag() : blankScreen(); }
 
 // The new value is (c1 - 48) or (c1 - 48) * 10 + (c2 - 48) in 8 bits, digits or not.
 uint8_t videoCommand() {

@@ -1,6 +1,7 @@
 #include "text/strings.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/environment.h"
 #include "core/output.h"
 #include "core/parser.h"
@@ -13,17 +14,18 @@ namespace {
 
 constexpr uint16_t tailInPsp = 0x81;  // the command tail's text in the program's PSP
 
-// "&NAME": the value of NAME (exact case) in the parent's block, or with /M the primary's. /M
-// then goes off, so that the result is stored in the parent's block whatever was read.
+// "&NAME": the value of NAME (exact case) in the parent's block, or with /M the primary's. The
+// result goes to the parent's block whatever was read.
 void variableSource() {
-    // The name runs from behind the "&" to the closing quote, which becomes its "=".
-    uint8_t* name = commandTail() + context.quotedArg.start + 1;
+    // The name runs from behind the "&" to the closing quote; with its "=" it waits in the
+    // result's text, which the value then replaces.
+    uint8_t* name = result.text;
     uint8_t nameLength = static_cast<uint8_t>(context.quotedArg.length);
+    __builtin_memcpy(name, commandTail() + context.quotedArg.start + 1, nameLength - 1);
     name[nameLength - 1] = '=';
+    result.parentBlock = true;
     EnvironmentBlock block;
-    bool located = locateEnvironment(block);
-    context.localFlags &= ~localFlag::m;
-    if (!located) return;
+    if (!locateEnvironment(context.hasLocal(localFlag::m), block)) return;
     VariableLocation variable = findVariable(block, name, nameLength);
     if (!variable.found) return;
     uint16_t end = platform::scanForByte(block.segment, variable.value,
@@ -33,9 +35,7 @@ void variableSource() {
 }
 
 bool standardInputIsConsole() {
-    platform::Registers regs;
-    regs.ax = 0x4400;  // IOCTL: device information of handle 0
-    platform::interrupt(0x21, regs);
+    const platform::Registers& regs = systemCall(0x21, 0x4400);  // IOCTL: device information of handle 0
     return !regs.carry() && (regs.dx & 0x81) == 0x81;  // a device, the console input
 }
 

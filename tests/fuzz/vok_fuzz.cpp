@@ -26,10 +26,11 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
 #include "core/context.h"
-#include "core/run.h"
+#include "core/result.h"
 #include "platform/sim/machine.h"
+#include "vok/commands.h"
+#include "vok/main.h"
 
 namespace {
 
@@ -67,12 +68,20 @@ struct Counts {
 uint8_t rawTail[tailCapacity];
 bool useRawTail = false;
 
+// The command word as DOS left it in the first FCB, before X parses its child's FCBs there.
+uint8_t wordLetter, wordSecond;
+
 void fuzzedProgram() {
+    uint8_t* psp = &sim::currentMachine().byteAt(sim::programPspSegment, 0);
     if (useRawTail) {
-        uint8_t* psp = &sim::currentMachine().byteAt(sim::programPspSegment, 0);
         psp[0x80] = tailCapacity;
         std::memcpy(psp + 0x81, rawTail, tailCapacity);
     }
+    wordLetter = psp[0x5D];
+    wordSecond = psp[0x5E];
+    // A run that ends before its parse (DOS 1) leaves the defaults for the checks below, not the
+    // previous run's command.
+    const_cast<vok::CommandContext&>(vok::context) = vok::CommandContext{};
     vokMain();
 }
 
@@ -160,14 +169,10 @@ bool inBlock(uint32_t address, const Block& block) {
     return address >= start && address < start + block.size;
 }
 
-// The areas that the command of this letter names as written by design.
-bool designedWrite(uint8_t letter, uint32_t address) {
-    for (uint8_t i = 0; i < vok::designedWritesCount; ++i) {
-        const vok::DesignedWrites& entry = vok::designedWrites[i];
-        if (entry.letter != letter) continue;
-        for (uint8_t k = 0; k < entry.count; ++k)
-            if (address >= entry.areas[k].start && address < entry.areas[k].end) return true;
-    }
+// The areas that the row of the command word names as written by design.
+bool designedWrite(const vok::CommandRow& row, uint32_t address) {
+    for (uint8_t k = 0; k < row.writes.count; ++k)
+        if (address >= row.writes.areas[k].start && address < row.writes.areas[k].end) return true;
     return false;
 }
 
@@ -244,15 +249,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // W and WE end the run by restarting the machine.
     if (!result.terminated && !result.restarted) finding("the program returned without ending the process");
 
-    // What the parser made of the tail: /M and the target's name.
-    const bool primaryIsTarget = plainReachesPrimary || vok::context.hasLocal(vok::localFlag::m);
+    // What the parser made of the tail: /M and the target's name; a value read from the parent's
+    // block goes there under /M too.
+    const bool primaryIsTarget =
+        plainReachesPrimary || (vok::context.hasLocal(vok::localFlag::m) && !vok::result.parentBlock);
     const std::string target(reinterpret_cast<const char*>(vok::context.varName), vok::context.varNameLength);
     const Block parentAfter = readBlock(machine, parentBefore.segment);
     const Block primaryAfter = readBlock(machine, primaryBefore.segment);
     for (uint32_t address : machine.programWrites()) {
         if (machine.isProgramMemory(address) || inBlock(address, parentBefore)) continue;
         if (primaryIsTarget && inBlock(address, primaryBefore)) continue;
-        if (designedWrite(vok::context.commandLetter, address)) continue;
+        if (designedWrite(vok::rowOf(wordLetter, wordSecond), address)) continue;
         char text[80];
         std::snprintf(text, sizeof text, "write at %05X outside the program and its target", address);
         finding(text);

@@ -158,14 +158,11 @@ TEST(NulInTheStore, ValueEndsAndNameIsRefused) {
     pc.setEnvironment({"v$$=0", "A", "B=2"});
     pc.run(
         +[] {
-            vok::context = vok::CommandContext{};
             vok::result = vok::ResultBuffer{};
             static const uint8_t name[] = {'A', 0, 'B', '='};
-            vok::context.varName = name;
-            vok::context.varNameLength = sizeof name;
             vok::result.text[0] = 'x';
             vok::result.length = 1;
-            stored = vok::storeResultVariable(vok::StoreMode::withoutTraceCheck);
+            stored = vok::storeResultVariable({name, sizeof name, false}, vok::StoreMode::withoutTraceCheck);
         },
         "");
     EXPECT_TRUE(stored);

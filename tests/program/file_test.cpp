@@ -2,7 +2,7 @@
 // trailing-backslash rule, canonical paths and their levels, and allocateBuffer's failure.
 #include <gtest/gtest.h>
 
-#include "system/files.h"
+#include "core/datetime.h"
 #include "vok_run.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/run.h"
+#include "vok/main.h"
 #include "golden.h"
 #include "platform/sim/machine.h"
 

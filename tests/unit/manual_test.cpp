@@ -1,5 +1,5 @@
 // The manual docs/VOK.DOC as DOS shows it with TYPE and MORE: printable ASCII in lines of at
-// most 79 columns ended by CR LF, and an entry for every command of commandTable. An entry
+// most 79 columns ended by CR LF, and an entry for every command word of commandRows. An entry
 // begins with a line "Command: " and the command's forms, separated by ", ", then two blanks
 // and its name ("Command: C, CE  Get character"). The chapter "Index" lists every form, in
 // the order of its bytes, with the entry that describes it ("  CE    ...    Command: C, CE"),
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
+#include "vok/commands.h"
 
 namespace {
 
@@ -109,16 +109,16 @@ std::vector<std::string> chapter(const std::vector<std::string>& manual, const s
     return result;
 }
 
-TEST(Manual, EveryCommandAndItsExtendedFormHasAnEntry) {
+TEST(Manual, EveryCommandWordHasAnEntry) {
     std::set<std::string> documented;
     for (const auto& [heading, forms] : entries(lines(readManual())))
         documented.insert(forms.begin(), forms.end());
-    for (const vok::CommandEntry& entry : vok::commandTable) {
-        const std::string letter(1, static_cast<char>(entry.letter));
-        EXPECT_TRUE(documented.count(letter)) << "no entry for " << letter;
-        EXPECT_TRUE(documented.count(letter + "E")) << "no entry for " << letter << "E";
+    for (const vok::CommandRow& row : vok::commandRows) {
+        if (row.letter == vok::anyLetter || row.letter == vok::blank) continue;
+        std::string word(1, static_cast<char>(row.letter));
+        if (row.second != vok::blank) word += static_cast<char>(row.second);
+        EXPECT_TRUE(documented.count(word)) << "no entry for " << word;
     }
-    EXPECT_TRUE(documented.count("EC")) << "no entry for the echo EC";
 }
 
 TEST(Manual, IndexListsEveryFormInOrderWithItsEntry) {

@@ -1,13 +1,14 @@
-// The command-line parser, run over command tails in a simulated PSP.
+// The command-line parser, a function of the tail's bytes.
 #include "core/parser.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/context.h"
-#include "platform/sim/machine.h"
+#include "vok/commands.h"
 
 namespace {
 
@@ -15,47 +16,37 @@ using vok::CommandContext;
 
 struct Parsed {
     CommandContext context;
-    std::string tail;  // the command tail after parsing (/V writes into it)
+    std::string tail;
+    std::string name;  // the target variable's name with its "="
+    uint16_t number;   // the plain argument read as a number, while the tail was there
     std::string quoted() const { return tail.substr(context.quotedArg.start, context.quotedArg.length); }
     std::string plain() const { return tail.substr(context.plainArg.start, context.plainArg.length); }
-    std::string varName() const {
-        auto* base = reinterpret_cast<const char*>(context.varName);
-        return std::string(base, context.varNameLength);
-    }
 };
 
-uint8_t letterIn;
-uint16_t startIn;
-Parsed parsedOut;
-
-void parseProgram() {
-    vok::context = CommandContext{};
-    static const uint8_t defaultName[] = {'V', 'O', 'K', '='};
-    vok::context.varName = defaultName;
-    vok::context.varNameLength = 4;
-    vok::context.commandLetter = letterIn;
-    vok::parseCommandTail(startIn);
-    parsedOut.context = vok::context;
-    parsedOut.tail.assign(reinterpret_cast<const char*>(vok::commandTail()), vok::commandTailCapacity);
-    if (vok::context.varName != defaultName)
-        parsedOut.context.varName = reinterpret_cast<const uint8_t*>(parsedOut.tail.data()) +
-                                    (vok::context.varName - vok::commandTail());
+// Parses a tail as the program finds it: at most commandTailCapacity bytes, a CR behind them
+// unless they fill the buffer.
+Parsed parseTail(const std::string& text, uint8_t flags) {
+    uint8_t tail[vok::commandTailCapacity + 1];
+    std::memset(tail, 0x5A, sizeof tail);
+    std::memcpy(tail, text.data(), std::min(text.size(), sizeof tail - 1));
+    if (text.size() < vok::commandTailCapacity) tail[text.size()] = vok::carriageReturn;
+    Parsed p;
+    vok::parseCommandTail(tail, flags, p.context);
+    p.tail.assign(reinterpret_cast<const char*>(tail), vok::commandTailCapacity);
+    p.name.assign(reinterpret_cast<const char*>(p.context.varName), p.context.varNameLength);
+    EXPECT_EQ(vok::commandTail(), tail);
+    p.number = vok::parseNumber(p.context.plainArg.start).value;
+    EXPECT_EQ(tail[vok::commandTailCapacity], 0x5A) << "the parser wrote behind the tail: " << text;
+    EXPECT_EQ(std::memcmp(tail, p.tail.data(), p.tail.size()), 0);
+    return p;
 }
 
-// Parses " <letter><rest>" from position 2, as a one-letter command word gives it.
-Parsed parse(char letter, const std::string& rest, sim::Machine* machine = nullptr) {
-    sim::Machine local;
-    sim::Machine& m = machine ? *machine : local;
-    letterIn = static_cast<uint8_t>(letter);
-    startIn = 2;
-    m.run(parseProgram, std::string(" ") + letter + rest);
-    return parsedOut;
+// Parses " <letter><rest>" as the row of that one-letter word takes it.
+Parsed parse(char letter, const std::string& rest) {
+    return parseTail(std::string(" ") + letter + rest, vok::rowOf(static_cast<uint8_t>(letter), vok::blank).flags);
 }
 
-std::string varNameOf(char letter, const std::string& rest) {
-    parse(letter, rest);
-    return parsedOut.varName();
-}
+std::string varNameOf(char letter, const std::string& rest) { return parse(letter, rest).name; }
 
 TEST(Parser, QuotedPlainAndSwitches) {
     Parsed p = parse('C', " \"Choose: \" ynq /U");
@@ -202,41 +193,52 @@ TEST(Parser, VariableName) {
     EXPECT_EQ(varNameOf('R', " /Vab=cd"), "AB=");
     Parsed p = parse('R', " /Vname/U");
     EXPECT_TRUE(p.context.hasOutput(vok::outputFlag::upperCase));
-    EXPECT_EQ(p.tail.substr(3, 8), "/VNAME=U");  // upper-cased and terminated in place
+    EXPECT_EQ(p.name, "NAME=");
+    EXPECT_EQ(p.tail.substr(3, 8), "/Vname/U");  // the tail is left as it is
     EXPECT_EQ(varNameOf('R', " /V&ab cd"), "ab=");
 }
 
-// A tail without its CR: the name runs to the end of the buffer and nothing is written past it.
+// A tail without its CR: the name runs to the end of the buffer and no name is taken.
 TEST(Parser, VariableNameAtTheEndOfAFullBuffer) {
-    static uint8_t after;
-    static uint8_t nameLength;
-    sim::Machine m;
-    m.run(
-        +[] {
-            uint8_t* tail = vok::commandTail();
-            std::memset(tail, 'N', vok::commandTailCapacity);
-            std::memcpy(tail, " R /V", 5);
-            tail[vok::commandTailCapacity] = 0x5A;  // the byte behind the buffer
-            vok::context = CommandContext{};
-            vok::context.commandLetter = 'R';
-            vok::parseCommandTail(2);
-            after = tail[vok::commandTailCapacity];
-            nameLength = vok::context.varNameLength;
-        },
-        " R");
-    EXPECT_EQ(after, 0x5A);
-    EXPECT_EQ(nameLength, 0);
+    std::string text(vok::commandTailCapacity, 'N');
+    text.replace(0, 5, " R /V");
+    Parsed p = parseTail(text, vok::rowOf('R', vok::blank).flags);
+    EXPECT_EQ(p.name, "VOK=");
+    // The longest name a tail can hold.
+    Parsed longest = parseTail("/V" + std::string(vok::commandTailCapacity - 3, 'n'), 0);
+    EXPECT_EQ(longest.name, std::string(vok::commandTailCapacity - 3, 'N') + "=");
 }
 
-TEST(Parser, BFlushesTheKeyboardDuringParsing) {
-    sim::Machine m;
-    m.queueText("xyz");
-    parse('C', " /B", &m);
-    EXPECT_EQ(m.keysWaiting(), 0u);
-    sim::Machine untouched;
-    untouched.queueText("xyz");
-    parse('C', " /U", &untouched);
-    EXPECT_EQ(untouched.keysWaiting(), 3u);
+TEST(Parser, ResetGivesTheDefaults) {
+    CommandContext reset;
+    std::memset(&reset, 0x5A, sizeof reset);
+    vok::resetCommand(reset);
+    const CommandContext fresh{};
+    auto fields = [](const CommandContext& c) {
+        return std::vector<long>{c.extendedMode,       c.quotedArg.present, c.quotedArg.start, c.quotedArg.length,
+                                 c.plainArg.present,   c.plainArg.start,    c.plainArg.length, c.argsWord1,
+                                 c.argsWord2,          c.waitValue,         c.soundLevel,      c.attributeValue,
+                                 c.keyboardFunctionBase, c.localFlags,      c.outputFlags,     c.varNameLength,
+                                 static_cast<long>(c.varName - vok::defaultVarName)};
+    };
+    EXPECT_EQ(fields(reset), fields(fresh));
+}
+
+TEST(Parser, BAsksForTheKeyboardFlush) {
+    EXPECT_TRUE(parse('C', " /B").context.hasLocal(vok::localFlag::flush));
+    EXPECT_FALSE(parse('C', " /U").context.hasLocal(vok::localFlag::flush));
+}
+
+TEST(Parser, TheRowSetsTheStartAndTheExtendedMode) {
+    Parsed ce = parseTail(" CE \"x\" ab", vok::rowOf('C', 'E').flags);
+    EXPECT_EQ(ce.context.extendedMode, 1);
+    EXPECT_EQ(ce.quoted(), "x");
+    Parsed fp = parseTail(" FPname", vok::rowOf('F', 'P').flags);
+    EXPECT_EQ(fp.context.extendedMode, 0);
+    EXPECT_EQ(fp.plain(), "name");
+    Parsed echo = parseTail("\"hi\" /N", vok::rowOf(vok::blank, vok::blank).flags);
+    EXPECT_EQ(echo.quoted(), "hi");
+    EXPECT_TRUE(echo.context.hasLocal(vok::localFlag::n));
 }
 
 TEST(Parser, Numbers) {
@@ -247,16 +249,7 @@ TEST(Parser, Numbers) {
     const Case cases[] = {{"0", 0}, {"65535", 65535}, {"65536", 0}, {"65537", 1}, {"-5", 0},     {"$FF", 255},
                           {"$", 0}, {"$10000", 0},    {"#A", 65},   {"# ", 32},   {"12abc", 12}, {"abc", 0}};
     for (const Case& c : cases) {
-        sim::Machine m;
-        static uint16_t number;
-        m.run(
-            +[] {
-                vok::context = CommandContext{};
-                vok::parseCommandTail(2);
-                number = vok::plainArgNumber();
-            },
-            std::string(" R") + " " + c.text);
-        EXPECT_EQ(number, c.value) << c.text;
+        EXPECT_EQ(parse('R', std::string(" ") + c.text).number, c.value) << c.text;
     }
 }
 

@@ -9,8 +9,10 @@
 
 namespace {
 
-using vok::context;
 using vok::result;
+
+// The command the result rules read, set here as the parser would set it.
+vok::CommandContext& context = const_cast<vok::CommandContext&>(vok::context);
 
 std::string text() {
     return std::string(reinterpret_cast<const char*>(result.text + result.start), result.length);

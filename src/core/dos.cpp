@@ -1,0 +1,38 @@
+#include "core/dos.h"
+
+#include "core/sound.h"
+
+namespace vok {
+
+namespace {
+platform::Registers registers;
+}
+
+uint16_t bufferSegment;
+
+const platform::Registers& systemCall(uint8_t number, uint16_t ax, uint16_t dx, uint16_t bx) {
+    registers = platform::Registers{};
+    registers.ax = ax;
+    registers.dx = dx;
+    registers.bx = bx;
+    platform::interrupt(number, registers);
+    return registers;
+}
+
+uint16_t reportedDosVersion() { return systemCall(0x21, 0x3000).ax; }
+
+uint16_t trueDosVersion() {
+    const platform::Registers& regs = systemCall(0x21, 0x3306);
+    return regs.carry() ? 0 : regs.bx;
+}
+
+void allocateBuffer(uint16_t paragraphs) {
+    const platform::Registers& regs = systemCall(0x21, 0x4800, 0, paragraphs);
+    if (regs.carry()) {
+        playSound();
+        platform::terminate(0);
+    }
+    bufferSegment = regs.ax;
+}
+
+}  // namespace vok

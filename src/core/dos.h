@@ -1,0 +1,29 @@
+// DOS and BIOS calls that several commands make: the call with a shared register record, the
+// DOS version, and DOS memory blocks.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+namespace vok {
+
+// Calls the interrupt with these registers, the others 0, and gives the record it returned.
+// Most calls pass no more than AX, DX and BX: one shared record keeps each call site small.
+const platform::Registers& systemCall(uint8_t number, uint16_t ax, uint16_t dx = 0, uint16_t bx = 0);
+
+// A DOS version as the calls give it: the major number in the low byte, the minor in the high.
+constexpr uint8_t majorOf(uint16_t version) { return static_cast<uint8_t>(version); }
+constexpr uint8_t minorOf(uint16_t version) { return static_cast<uint8_t>(version >> 8); }
+// INT 21h 3000h: the version DOS reports (DOS 1: major 0).
+uint16_t reportedDosVersion();
+// INT 21h 3306h: the true version from DOS 5 on; 0 from a DOS without the call.
+uint16_t trueDosVersion();
+
+// The segment of the block allocateBuffer obtained last.
+extern uint16_t bufferSegment;
+// A DOS block of this many paragraphs into bufferSegment; without one the run ends with the
+// sound of /S and exit code 0, writing nothing.
+void allocateBuffer(uint16_t paragraphs);
+
+}  // namespace vok
