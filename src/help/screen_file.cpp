@@ -1,5 +1,6 @@
 #include "help/screen_file.h"
 
+#include "core/dos.h"
 #include "core/environment.h"
 #include "help/screens.h"
 #include "platform/platform.h"
@@ -11,7 +12,6 @@ namespace {
 using platform::peekByte;
 using platform::Registers;
 
-constexpr uint16_t pspEnvironment = 0x2C;
 constexpr char programName[] = "\\VOK.EXE";
 constexpr uint8_t pathVariable[] = {'P', 'A', 'T', 'H', '='};
 constexpr uint16_t recordDistance[screenCount] = {distanceFromEnd(0), distanceFromEnd(1), distanceFromEnd(2)};
@@ -37,10 +37,9 @@ uint16_t fileCall(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, void* buff
 // each directory of PATH, as the shell searched for it.
 uint16_t openProgramFile() {
     char name[80];
-    EnvironmentBlock block{platform::peekWord(platform::ownSegment(), pspEnvironment), 0, 0};
-    while (peekByte(block.segment, block.end) != 0)
-        block.end = static_cast<uint16_t>(platform::scanForByte(block.segment, block.end, 0x7FFF, 0) + 1);
-    bool dos2 = static_cast<uint8_t>(fileCall(0x3000, 0, 0, 0, nullptr)) < 3;
+    OwnEnvironment environment = ownEnvironment();
+    EnvironmentBlock block{environment.segment, 0, environment.end};
+    bool dos2 = majorOf(reportedDosVersion()) < 3;
     VariableLocation path = {true, 0, static_cast<uint16_t>(block.end + 3)};  // the list's end, the count
     if (dos2) {
         path = findVariable(block, pathVariable, sizeof pathVariable);
