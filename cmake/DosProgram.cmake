@@ -22,14 +22,21 @@
 #                                 three arguments have any; the assembly entry points have none)
 #   -fno-tree-loop-im             no loop-invariant motion on trees, -fno-caller-saves no
 #   -fno-caller-saves             saving of registers around calls to keep a value in a
-#   -fno-tree-ch                  call-clobbered one, no loop header copying: each smaller, and
+#   -fno-tree-ch                  call-clobbered one, no loop header copying: each smaller,
 #                                 each measured on the bench lines, none of them dearer
+#   -fno-if-conversion            no if-conversion (branches stay branches), small functions
+#   -fno-inline-small-functions   inlined only where called once or declared inline, no code
+#   -fno-code-hoisting            hoisting: the three together 72 bytes smaller (a 512-byte
+#                                 page less to load) and no bench line dearer; the first alone
+#                                 made one line a cycle dearer, the second alone six, and the
+#                                 third, which alone does not shrink the image, takes that back
 set(DOS_CODEGEN_FLAGS
     -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -mgeneral-regs-only -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections
     -flto -flto-partition=one -mpreferred-stack-boundary=2 -mregparm=3 -malign-data=abi
-    -fomit-frame-pointer -fno-jump-tables -mrtd -fno-tree-loop-im -fno-caller-saves -fno-tree-ch)
+    -fomit-frame-pointer -fno-jump-tables -mrtd -fno-tree-loop-im -fno-caller-saves -fno-tree-ch
+    -fno-if-conversion -fno-inline-small-functions -fno-code-hoisting)
 set(DOS_CXX_FLAGS ${DOS_CODEGEN_FLAGS} -std=c++20 -Wall -Wextra)
 set(DOS_PLATFORM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/dos/startup.S
