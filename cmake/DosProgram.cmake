@@ -17,12 +17,26 @@
 #                                 the register saves more
 #   -fno-jump-tables              a switch as compares: its table has 4-byte entries in 16-bit
 #                                 code and costs more than the compares it saves
+#   -mrtd                         a function with arguments on the stack pops them itself
+#                                 (RET n), not each call site (only functions with more than
+#                                 three arguments have any; the assembly entry points have none)
+#   -fno-tree-loop-im             no loop-invariant motion on trees, -fno-caller-saves no
+#   -fno-caller-saves             saving of registers around calls to keep a value in a
+#   -fno-tree-ch                  call-clobbered one, no loop header copying: each smaller,
+#                                 each measured on the bench lines, none of them dearer
+#   -fno-if-conversion            no if-conversion (branches stay branches), small functions
+#   -fno-inline-small-functions   inlined only where called once or declared inline, no code
+#   -fno-code-hoisting            hoisting: the three together 72 bytes smaller (a 512-byte
+#                                 page less to load) and no bench line dearer; the first alone
+#                                 made one line a cycle dearer, the second alone six, and the
+#                                 third, which alone does not shrink the image, takes that back
 set(DOS_CODEGEN_FLAGS
     -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -mgeneral-regs-only -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections
     -flto -flto-partition=one -mpreferred-stack-boundary=2 -mregparm=3 -malign-data=abi
-    -fomit-frame-pointer -fno-jump-tables)
+    -fomit-frame-pointer -fno-jump-tables -mrtd -fno-tree-loop-im -fno-caller-saves -fno-tree-ch
+    -fno-if-conversion -fno-inline-small-functions -fno-code-hoisting)
 set(DOS_CXX_FLAGS ${DOS_CODEGEN_FLAGS} -std=c++20 -Wall -Wextra)
 set(DOS_PROCESSOR_CHECK ${PROJECT_SOURCE_DIR}/src/platform/dos/processor_check.S)
 set(DOS_PLATFORM_SOURCES
@@ -35,10 +49,12 @@ set(DOS_PLATFORM_SOURCES
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/platform/dos/tiny.ld)
 set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
 
-# add_dos_program(NAME FORMAT exe|com OUTPUT FILE.EXT ENTRY function STACK bytes SOURCES ...)
-# ENTRY is the extern "C" function that the start-up code calls.
+# add_dos_program(NAME FORMAT exe|com OUTPUT FILE.EXT ENTRY function STACK bytes
+#                 [TRAILER file] SOURCES ...)
+# ENTRY is the extern "C" function that the start-up code calls. An .EXE's TRAILER goes behind
+# its load module, in the file but not in memory.
 function(add_dos_program name)
-    cmake_parse_arguments(ARG "" "FORMAT;OUTPUT;ENTRY;STACK" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "FORMAT;OUTPUT;ENTRY;STACK;TRAILER" "SOURCES" ${ARGN})
     set(elf ${name}_elf)
     add_executable(${elf} ${ARG_SOURCES} ${DOS_PLATFORM_SOURCES})
     target_include_directories(${elf} PRIVATE ${PROJECT_SOURCE_DIR}/src)
@@ -57,8 +73,8 @@ function(add_dos_program name)
     add_custom_command(
         OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OUTPUT_DIR}
-        COMMAND mkdosexe ${ARG_FORMAT} $<TARGET_FILE:${elf}> ${output}
-        DEPENDS ${elf} mkdosexe
+        COMMAND mkdosexe ${ARG_FORMAT} $<TARGET_FILE:${elf}> ${output} ${ARG_TRAILER}
+        DEPENDS ${elf} mkdosexe ${ARG_TRAILER}
         COMMENT "Making ${ARG_OUTPUT}")
     add_custom_target(${name} ALL DEPENDS ${output})
 endfunction()

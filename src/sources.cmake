@@ -14,6 +14,7 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/datetime.cpp
     ${PROJECT_SOURCE_DIR}/src/core/open_file.cpp
     ${PROJECT_SOURCE_DIR}/src/help/help.cpp
+    ${PROJECT_SOURCE_DIR}/src/help/screen_file.cpp
     ${PROJECT_SOURCE_DIR}/src/input/keys.cpp
     ${PROJECT_SOURCE_DIR}/src/input/string_input.cpp
     ${PROJECT_SOURCE_DIR}/src/input/keyboard_buffer.cpp

@@ -1,9 +1,11 @@
 // Turns a linked tiny-model ELF image (origin 100h) into a DOS program:
 //   mkdosexe exe INPUT.elf OUTPUT.EXE   MZ header with CS = SS = the PSP, IP = 100h, SP at the
 //                                       top of the image's memory, and an allocation of the
-//                                       image plus what bss and stack need (at least 33, at
-//                                       most 256 paragraphs)
+//                                       image plus what bss and stack need (at most 256
+//                                       paragraphs)
 //   mkdosexe com INPUT.elf OUTPUT.COM   the flat image
+// A TRAILER file given after OUTPUT is appended to an .EXE behind its load module: DOS does not
+// load it, the program reads it from its own file.
 #include <elf.h>
 
 #include <cstdint>
@@ -19,7 +21,6 @@ namespace {
 
 constexpr uint32_t origin = 0x100;
 constexpr uint32_t maxExtraParagraphs = 256;
-constexpr uint32_t minExtraParagraphs = 33;
 
 bool fail(const std::string& message) {
     std::cerr << "mkdosexe: " << message << "\n";
@@ -62,25 +63,25 @@ void putWord(std::vector<uint8_t>& out, size_t at, uint32_t value) {
     out[at + 1] = uint8_t(value >> 8);
 }
 
-bool makeExe(const Image& image, std::vector<uint8_t>& out) {
+// The load module is counted in whole 512-byte pages (the last-page field 0), as DOSBox and
+// FreeDOS count it whatever the field says: every DOS then loads the same bytes and gives the
+// same block. The bytes that fill the last page are the trailer's first ones (or zeros): the
+// program's bss and stack lie over them. The allocation beyond the load module is what bss and
+// stack need past the last page. Minimum and maximum are the same: the program has no heap and
+// asks DOS for any buffer it needs, so every paragraph more in its own block is one less for
+// DOS blocks and for a child program.
+bool makeExe(const Image& image, const std::vector<uint8_t>& trailer, std::vector<uint8_t>& out) {
     constexpr uint32_t headerSize = 32;
-    uint32_t fileSize = headerSize + uint32_t(image.bytes.size());
-    uint32_t imageEnd = origin + uint32_t(image.bytes.size());
-    // The paragraphs past the load module that bss and stack need, counted from the exact end
-    // of the image. DOSBox and FreeDOS count the load module in whole 512-byte pages and so
-    // give up to 511 bytes more; a DOS that honours the bytes-in-last-page field gives exactly
-    // this. Minimum and maximum are the same: the program has no heap and asks DOS for any
-    // buffer it needs, so every paragraph more in its own block is one less for DOS blocks and
-    // for a child program.
-    uint32_t extra = (image.memoryEnd - imageEnd + 15) / 16;
-    if (extra < minExtraParagraphs) extra = minExtraParagraphs;
+    uint32_t pages = (headerSize + uint32_t(image.bytes.size()) + 511) / 512;
+    uint32_t loadEnd = origin + pages * 512 - headerSize;
+    uint32_t extra = image.memoryEnd > loadEnd ? (image.memoryEnd - loadEnd + 15) / 16 : 0;
     if (extra > maxExtraParagraphs) return fail("bss and stack exceed 256 paragraphs");
     uint32_t stackTop = image.memoryEnd & ~1u;
     out.assign(headerSize, 0);
     out[0] = 'M';
     out[1] = 'Z';
-    putWord(out, 2, fileSize % 512);
-    putWord(out, 4, (fileSize + 511) / 512);
+    putWord(out, 2, 0);                    // bytes in the last page: all of them
+    putWord(out, 4, pages);
     putWord(out, 6, 0);                    // relocations
     putWord(out, 8, headerSize / 16);      // header paragraphs
     putWord(out, 10, extra);               // minimum allocation
@@ -91,14 +92,17 @@ bool makeExe(const Image& image, std::vector<uint8_t>& out) {
     putWord(out, 22, 0xFFF0);              // CS: the PSP
     putWord(out, 24, headerSize);          // relocation table offset
     out.insert(out.end(), image.bytes.begin(), image.bytes.end());
+    if (out.size() + trailer.size() < pages * 512) out.resize(pages * 512 - trailer.size(), 0);
+    out.insert(out.end(), trailer.begin(), trailer.end());
     return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || (std::string(argv[1]) != "exe" && std::string(argv[1]) != "com")) {
-        std::cerr << "usage: mkdosexe exe|com INPUT.elf OUTPUT\n";
+    bool exe = argc >= 2 && std::string(argv[1]) == "exe";
+    if (argc < 4 || argc > (exe ? 5 : 4) || (!exe && std::string(argv[1]) != "com")) {
+        std::cerr << "usage: mkdosexe exe INPUT.elf OUTPUT [TRAILER] | com INPUT.elf OUTPUT\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -106,8 +110,14 @@ int main(int argc, char** argv) {
     Image image;
     if (!readImage(elf, image)) return 1;
     std::vector<uint8_t> out;
-    if (std::string(argv[1]) == "exe") {
-        if (!makeExe(image, out)) return 1;
+    if (exe) {
+        std::vector<uint8_t> trailer;
+        if (argc == 5) {
+            std::ifstream file(argv[4], std::ios::binary);
+            if (!file) return fail(std::string("cannot read ") + argv[4]) ? 0 : 1;
+            trailer.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        if (!makeExe(image, trailer, out)) return 1;
     } else {
         out = image.bytes;
     }

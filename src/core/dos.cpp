@@ -21,6 +21,14 @@ const platform::Registers& systemCall(uint8_t number, uint16_t ax, uint16_t dx, 
 
 uint16_t reportedDosVersion() { return systemCall(0x21, 0x3000).ax; }
 
+OwnEnvironment ownEnvironment() {
+    OwnEnvironment environment{platform::peekWord(platform::ownSegment(), 0x2C), 0};
+    while (platform::peekByte(environment.segment, environment.end) != 0)
+        environment.end =
+            static_cast<uint16_t>(platform::scanForByte(environment.segment, environment.end, 0x7FFF, 0) + 1);
+    return environment;
+}
+
 uint16_t trueDosVersion() {
     const platform::Registers& regs = systemCall(0x21, 0x3306);
     return regs.carry() ? 0 : regs.bx;

@@ -20,6 +20,15 @@ uint16_t reportedDosVersion();
 // INT 21h 3306h: the true version from DOS 5 on; 0 from a DOS without the call.
 uint16_t trueDosVersion();
 
+// The program's own environment copy (the segment in its PSP) and the offset of the zero byte
+// that ends its list of variables; from DOS 3 on the program's path follows 3 bytes later,
+// behind a count word.
+struct OwnEnvironment {
+    uint16_t segment;
+    uint16_t end;
+};
+OwnEnvironment ownEnvironment();
+
 // The segment of the block allocateBuffer obtained last.
 extern uint16_t bufferSegment;
 // A DOS block of this many paragraphs into bufferSegment; without one the run ends with the

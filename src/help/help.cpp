@@ -9,6 +9,8 @@
 #include "core/run.h"
 #include "core/screen.h"
 #include "core/sound.h"
+#include "help/screen_file.h"
+#include "help/screens.h"
 #include "input/keys.h"
 #include "platform/platform.h"
 
@@ -16,130 +18,23 @@ namespace vok {
 
 namespace {
 
-// The screens as they are shown, "\n" standing for CR LF.
-constexpr char screen1Text[] =
-    "  Syntax:  VOK command argument(s) /switches       More Instructions: VOK.DOC\n"
-    "Purpose          Command Argument(s) Switches Environment ErrorLevel Extended\n"
-    "---------        ------- ----------- ---[/]-- --(VOK=)--- --(Exit)-- --[E]---\n"
-    "          --------- String Handling and Screen I/O Commands --------\n"
-    "Echo             EC   \"prompt\"            ANS  --         --          --\n"
-    "Get character    C[E][\"prompt\"][chars]    All  ASCII Char ASCII code No Echo\n"
-    "aNswer yes or no N[E][\"prompt\"][seconds]  All  ASCII Char ASCII code No Echo\n"
-    "Get string       S[E][\"prompt\"][pattern]  All  String     Length     Echo .\n"
-    "Put string (Zap) Z   [\"string/&var\"][skip]AWX  String     Length     --\n"
-    "Standard Input   ZE  [\"prompt\"] [skip]    AWX  String     Length     --\n"
-    "In String        #[E] \"string\" ['arg']    WX   Position in string    Extract\n"
-    "Moving Text      T[E] \"filespec\" [chars]  EX   ASCII Char ASCII code No Echo\n"
-    "Key waiting      I[E][\"prompt\"]           AEX  --Character Waiting-- Get Char\n"
-    "Keyboard bUffer  U[E][\"chars\"][num][/Wnum]W    [E]Locks   Length     Caps/Num\n"
-    "             For UE: 16=Scroll Lock, 32=Num Lock, 64=Caps Lock\n"
-    "'Rithmetic       R [\"+-*/!=&#^~\"] num [/Wnum] AW Result   Result\n"
-    "Blank Screen     B[E] [New attribute]     AWX  --Old attribute--     HexAttr\n"
-    "Video mode/bordr V[E] [New mode/color]         --Old mode/color--    Border\n"
-    "Date and Time    H[E] [\"prompt\"] code    ACSWX Value      Value      Strng/Ctry\n"
-    " Code:1=DoW 2=DoM 4=Mon 8=Yr 16=Hr 32=Min 64=Sec 128=odd/even 256=100ths 512=yy\n";
+using namespace help;
 
-constexpr char screen2Text[] =
-    "\r          --------- Disk and File Commands --------\n"
-    "File size        F[E] filespec[/Wdiv/X/A] AEWX Bytes/Hex  Kilobytes  Kb/10\n"
-    "File date        F[E] filespec /E/Wcode   ACES Value      Value      Strng/Ctry\n"
-    "  /E required, /W codes: 2, 4, 8, 16, 32, 64, 512 as for VOK H[E]\n"
-    "Full Path        FP   filespec                 Fullpath   Length     --\n"
-    "Disk free space  K[E] [drive] [/Wdiv]     AWX  Kilobytes  Kb/10      Kb/100\n"
-    "Disk capacity    Q[E] [drive] [/Wdiv]     AWX  Kilobytes  Kb/10      Kb/100\n"
-    "Volume label     L[E] [\"label\"][drive]    AX   Label      1=yes,0=no Match\n"
-    "EXEC      X[E] \"d:\\path\\program.ext\" 'args'    Exit[Path] Exit[Drive] Path\n"
-    "Current dir      Y    [drive]                  Directory  Level:Root=0\n"
-    "Current drive    YE          (boot drive /X)   Drive      Drive:A=0\n"
-    "          --------- Memory and System Commands --------\n"
-    "Environment left E[E]         (full size /X)   Bytes      Bytes      Bytes/10\n"
-    "Memory free      M[E]                          Kilobytes  Kilobytes  Kb/10\n"
-    "Break Flag       BR [New flag 1=on, 0=off]         Old flag           --\n"
-    "Printer(PRN)     P[E] [\"prompt\"] [test]   X    1=yes,0=no 1=yes,0=no Init\n"
-    "DOS Version      D[E]                          Major Vers MajorMinor MinorEnv\n"
-    "DESQview Version DV                            Major Vers MajorMinor  --\n"
-    "4DOS Version     4                             Major Vers MajorMinor  --\n"
-    "Windows          4E                            1=yes,0=no 1=yes,0=no  --\n"
-    "Coprocessor/CPU  7[E]                          1=yes,0=no 1=yes,0=no CPU Type\n"
-    "ANSI.SYS/Model   A[E]                          1=yes,0=no 1=yes,0=no PC Model\n"
-    "Warm/Cold Boot   W[E] [\"prompt\"][arg]          If arg:1=warm, 0=cold ColdBoot\n";
-
-constexpr char screen3Text[] =
-    "\r Surrogates: }=Carriage Return, ~=Escape, Alt-255=Space/Blank.\n"
-    " GLOBAL SWITCHES: (apply to most commands if appropriate)\n"
-    "  /H Hex output, /M Master Env, /R Return Code in Environment, /U /L case\n"
-    "  /B flush key Buffer, /TL/TR/T Trim Left/Right/Both, /V[&]var=, /V- No var\n"
-    " LOCAL SWITCHES: (action depends on the command)\n"
-    "  /A[num] Attribute [\"prompt\"], All bytes [F], ASCII [R] /N No CR\n"
-    "  /K 10 second timeout Kountdown, /S[n] Sound control/Date format\n"
-    "  /C suppress Ctrl-Break during input [C,S,N], Compressed date [H,F/E]\n"
-    "  /E /X EXtended keys/EXtra feature, /W[num] Wait or numerical value\n"
-    " See VOK.DOC for additional features and BATch programming instructions.\n";
-// Packed for the program file: a run of 2 to 63 blanks is one byte 80h + n, a run of 3 to 63
-// dashes one byte C0h + n; everything else stands as it is. The texts are plain ASCII.
-constexpr uint8_t blankRun = 0x80, dashRun = 0xC0, runMask = 0x3F;
-
-constexpr size_t runLength(const char* text, size_t at) {
-    size_t n = 0;
-    while (text[at + n] == text[at] && n < runMask) ++n;
-    return n;
-}
-
-constexpr bool startsRun(const char* text, size_t at, size_t& n) {
-    n = runLength(text, at);
-    return (text[at] == ' ' && n >= 2) || (text[at] == '-' && n >= 3);
-}
-
-constexpr size_t packedSize(const char* text) {
-    size_t size = 1, n = 0;
-    for (size_t at = 0; text[at] != '\0'; at += startsRun(text, at, n) ? n : 1) ++size;
-    return size;
-}
-
-template <size_t N>
-struct PackedText {
-    uint8_t bytes[N];
-};
-
-template <size_t N>
-constexpr PackedText<N> pack(const char* text) {
-    PackedText<N> packed{};
-    size_t out = 0, n = 0;
-    for (size_t at = 0; text[at] != '\0'; ++out) {
-        if (startsRun(text, at, n)) {
-            packed.bytes[out] = static_cast<uint8_t>((text[at] == ' ' ? blankRun : dashRun) + n);
-            at += n;
-        } else {
-            packed.bytes[out] = static_cast<uint8_t>(text[at++]);
-        }
-    }
-    return packed;
-}
-
-constexpr auto screen1 = pack<packedSize(screen1Text)>(screen1Text);
-constexpr auto screen2 = pack<packedSize(screen2Text)>(screen2Text);
-constexpr auto screen3 = pack<packedSize(screen3Text)>(screen3Text);
-
-// The longest line with its CR LF and the "$" of DOS print string.
-constexpr size_t lineBufferSize = 84;
-constexpr bool linesFit(const char* text) {
-    size_t length = 0;
-    for (; *text != '\0'; ++text) {
-        length = *text == '\n' ? 0 : length + 1;
-        if (length + 3 > lineBufferSize) return false;
-    }
-    return true;
-}
-static_assert(linesFit(screen1Text) && linesFit(screen2Text) && linesFit(screen3Text));
-
-// Unpacks a screen and writes it with DOS print string, one line at a time.
-void showScreen(const uint8_t* packed) {
+// Reads a screen from the program file, unpacks it and writes it with DOS print string, one
+// line at a time.
+void showScreen(uint8_t screen) {
     char line[lineBufferSize];
     uint8_t length = 0;
-    for (uint8_t c; (c = *packed++) != 0;) {
+    ScreenReader reader;
+    openScreen(reader, screen);
+    // The file's bytes fill the line only as far as it holds, whatever they are.
+    auto put = [&](char c) {
+        if (length < lineBufferSize - 3) line[length++] = c;
+    };
+    for (uint8_t c; (c = nextByte(reader)) != 0;) {
         if (c >= blankRun) {
             char fill = c >= dashRun ? '-' : ' ';
-            for (uint8_t n = c & runMask; n != 0; --n) line[length++] = fill;
+            for (uint8_t n = c & runMask; n != 0; --n) put(fill);
         } else if (c == '\n') {
             line[length++] = carriageReturn;
             line[length++] = lineFeed;
@@ -147,9 +42,10 @@ void showScreen(const uint8_t* packed) {
             printString(line);
             length = 0;
         } else {
-            line[length++] = static_cast<char>(c);
+            put(static_cast<char>(c));
         }
     }
+    closeScreen(reader);
 }
 
 constexpr char promptA[] = "Press Esc to exit, P to Pause - CR, or space bar for --More-- ";
@@ -202,13 +98,13 @@ uint8_t helpPager() {
     for (;;) {
         clearHelpScreen();
         printBanner();
-        showScreen(screen1.bytes);
+        showScreen(0);
         if (helpPrompt(promptA, sizeof promptA - 1) == escapeSurrogate) break;
-        showScreen(screen2.bytes);
+        showScreen(1);
         uint8_t key = helpPrompt(promptA, sizeof promptA - 1);
         if (key == escapeSurrogate) break;
         if (key == pageUp) continue;
-        showScreen(screen3.bytes);
+        showScreen(2);
         key = helpPrompt(promptB, sizeof promptB - 1);
         if (key == pageUp) continue;
         if (key == returnSurrogate) clearHelpScreen();

@@ -29,11 +29,9 @@ uint16_t parseIntoFcb(uint16_t position, uint16_t fcb) {
 // The path DOS 3 and later put behind the environment's variables and a count word.
 uint8_t ownPath() {
     if (majorOf(reportedDosVersion()) < 3) return 0;
-    uint16_t segment = platform::peekWord(platform::ownSegment(), 0x2C);
-    uint16_t offset = 0;
-    while (platform::peekByte(segment, offset) != 0)
-        offset = static_cast<uint16_t>(platform::scanForByte(segment, offset, 0x7FFF, 0) + 1);
-    offset = static_cast<uint16_t>(offset + 3);  // the list's end and the count
+    OwnEnvironment environment = ownEnvironment();
+    uint16_t segment = environment.segment;
+    uint16_t offset = static_cast<uint16_t>(environment.end + 3);  // the list's end and the count
     uint16_t end = platform::scanForByte(segment, offset, 0x7FFF, 0);
     setResultText(segment, offset, static_cast<uint16_t>(end - offset));
     return result.length != 0 ? result.text[result.start] : 0;

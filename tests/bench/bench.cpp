@@ -1,10 +1,13 @@
 // BENCH.COM: the DOS side of the cost bench. Each run appends one line to BENCH.TXT.
 //
 //   BENCH I LABEL      switches timer channel 0 to mode 2, whose counter counts down once per
-//                      tick instead of twice, then stamps as T does; run it once first.
-//   BENCH T LABEL      "T LABEL ticks count": the BIOS tick count and timer channel 0's
+//                      tick instead of twice, stamps as T does, and stays resident with an
+//                      INT 13h hook that counts the sectors read (disk_counter.S); run it once
+//                      first.
+//   BENCH T LABEL      "T LABEL ticks count sectors": the BIOS tick count and timer channel 0's
 //                      down-counter, read together, so that the host gets the time in timer
-//                      clocks (ticks * 65536 + 65536 - count).
+//                      clocks (ticks * 65536 + 65536 - count), and the hook's count of sectors
+//                      read through INT 13h (absent when the hook is not in place).
 //   BENCH M FILE.EXE   "M FILE program environment": the paragraphs of the memory blocks
 //                      that FILE occupies once DOS has loaded it (INT 21h 4B01h), its own
 //                      block and its environment copy; the loaded program never runs.
@@ -18,6 +21,9 @@
 #include "platform/platform.h"
 
 extern "C" char __stack_top[];
+extern "C" char diskHook[];
+extern "C" uint32_t sectorsRead;
+extern "C" platform::FarPointer savedDiskVector;
 
 namespace {
 
@@ -81,6 +87,28 @@ void stamp(bool setMode2) {
     putNumber(count);
 }
 
+// INT 13h pointed at the hook, which BENCH I then keeps resident.
+void hookDisk() {
+    Registers regs;
+    regs.ax = 0x3513;
+    platform::interrupt(0x21, regs);
+    savedDiskVector = {regs.bx, regs.es};
+    regs = {};
+    regs.ax = 0x2513;
+    regs.ds = platform::ownSegment();
+    regs.dx = offsetOf(diskHook);
+    platform::interrupt(0x21, regs);
+}
+
+// The resident hook's count, found through the INT 13h vector.
+void putSectors() {
+    uint16_t offset = peekWord(0, 0x13 * 4), segment = peekWord(0, 0x13 * 4 + 2);
+    if (offset != offsetOf(diskHook)) return;
+    put(" ");
+    uint16_t at = offsetOf(&sectorsRead);
+    putNumber(peekWord(segment, at) | (uint32_t(peekWord(segment, static_cast<uint16_t>(at + 2))) << 16));
+}
+
 // Loads the program without running it and reads its two blocks.
 void measureMemory(char* file) {
     LoadProbe probe = probeLoad(file);
@@ -126,9 +154,20 @@ extern "C" void benchMain() {
         measureMemory(word);
     } else if (mode == 'f') {
         putNumber(given);
+    } else if (mode == 'i') {
+        hookDisk();
+        stamp(true);
+        putSectors();
     } else {
-        stamp(mode == 'i');
+        stamp(false);
+        putSectors();
     }
     appendLine();
+    if (mode == 'i') {
+        regs = {};
+        regs.ax = 0x3100;
+        regs.dx = platform::ownParagraphs();
+        platform::interrupt(0x21, regs);
+    }
     platform::terminate(0);
 }

@@ -10,7 +10,11 @@
 // each run it, every series followed by a BENCH T stamp. DOSBox's normal core counts about
 // one cycle per instruction; at a fixed rate the timer clocks between two stamps give the
 // cycles of the series. Each series also holds the part of one BENCH run between two stamps;
-// a series of no lines shows what that costs. Nothing is subtracted from the figures.
+// a series of no lines, in the same boot, measures that, and it is taken out of every series
+// before the series is divided by its lines. BENCH I leaves an INT 13h hook resident that
+// counts the sectors read; under FreeDOS, whose kernel reads the diskette through the BIOS,
+// the table gives the sectors a line reads, the stamp's taken out the same way.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +109,7 @@ struct Figures {
     long programParagraphs = -1, environmentParagraphs = -1;
     long childFromShell = -1, childOfX = -1;  // the block a child gets
     std::map<std::string, double> cycles;  // of each series, by label
+    std::map<std::string, double> sectors;  // read through INT 13h in each series, by label
     double seconds = 0;
 };
 
@@ -114,7 +119,7 @@ Figures readResults(const std::string& text, int lines) {
     figures.lines = lines;
     std::istringstream in(text);
     std::string row;
-    std::optional<int64_t> previous;
+    std::optional<int64_t> previous, previousSectors;
     while (std::getline(in, row)) {
         std::istringstream words(row);
         std::string kind, label;
@@ -131,6 +136,11 @@ Figures readResults(const std::string& text, int lines) {
             if (!words) {
                 figures.problem = "BENCH T: " + trim(row);
                 continue;
+            }
+            int64_t sectors = -1;
+            if (words >> sectors) {
+                if (previousSectors) figures.sectors[label] = static_cast<double>(sectors - *previousSectors);
+                previousSectors = sectors;
             }
             int64_t clocks = ticks * 65536 + 65536 - count;
             if (previous) {
@@ -192,9 +202,11 @@ void printLine(const char* format, const char* title, const std::string& first, 
     std::puts(line.c_str());
 }
 
-// One row: a title and two cells a DOS, the problem instead of the cells where there is one.
+// One row: a title and two cells a DOS (FreeDOS a third, the sectors), the problem instead of
+// the cells where there is one.
 void printRow(const std::string& title, const Figures& dosbox, const std::string& a, const std::string& b,
-              const Figures& freedos, const std::string& c, const std::string& d) {
+              const Figures& freedos, const std::string& c, const std::string& d,
+              const std::string& sectors = "") {
     auto cells = [](const Figures& f, const std::string& first, const std::string& second) {
         char text[64];
         if (!f.problem.empty()) {
@@ -204,7 +216,9 @@ void printRow(const std::string& title, const Figures& dosbox, const std::string
         }
         return std::string(text);
     };
-    printLine("%-36s%s%s", title.c_str(), cells(dosbox, a, b), cells(freedos, c, d));
+    std::string third;
+    if (freedos.problem.empty() && !sectors.empty()) third = "  " + std::string(11 - std::min<size_t>(11, sectors.size()), ' ') + sectors;
+    printLine("%-36s%s%s", title.c_str(), cells(dosbox, a, b), cells(freedos, c, d) + third);
 }
 
 void printTable(const fs::path& dosDir, const std::vector<Series>& series, const Figures& dosbox,
@@ -232,9 +246,14 @@ void printTable(const fs::path& dosDir, const std::vector<Series>& series, const
     std::printf("\ncycles per batch line, emulated at a fixed %d cycles/ms\n", cyclesPerMillisecond);
     auto lines = [](const Figures& f) { return std::to_string(f.lines); };
     printRow("lines a series", dosbox, lines(dosbox), "", freedos, lines(freedos), "");
-    printRow("", dosbox, "per line", "- minimal", freedos, "per line", "/ minimal");
+    printRow("", dosbox, "per line", "- minimal", freedos, "per line", "/ minimal", "sectors");
+    // A series less the stamp, measured alone in the same boot, over its lines.
     auto perLine = [](const Figures& f, const std::string& label) {
-        return f.problem.empty() ? f.cycles.at(label) / f.lines : 0.0;
+        return f.problem.empty() ? (f.cycles.at(label) - f.cycles.at("STAMP")) / f.lines : 0.0;
+    };
+    auto sectorsPerLine = [](const Figures& f, const std::string& label) {
+        if (!f.problem.empty() || f.sectors.count(label) == 0 || f.sectors.count("STAMP") == 0) return std::string();
+        return number((f.sectors.at(label) - f.sectors.at("STAMP")) / f.lines, "%.2f");
     };
     for (const Series& s : series) {
         if (s.line.empty()) continue;
@@ -243,10 +262,14 @@ void printTable(const fs::path& dosDir, const std::vector<Series>& series, const
         bool minimal = s.label == "MIN";
         printRow(s.title, dosbox, number(boxLine), minimal ? "" : number(boxLine - perLine(dosbox, "MIN")),
                  freedos, number(freeLine),
-                 minimal ? "" : number(freeLine / perLine(freedos, "MIN"), "%.3f"));
+                 minimal ? "" : number(freeLine / perLine(freedos, "MIN"), "%.3f"), sectorsPerLine(freedos, s.label));
     }
     auto stamp = [](const Figures& f) { return f.problem.empty() ? number(f.cycles.at("STAMP")) : std::string(); };
-    printRow("the stamp, once in each series", dosbox, stamp(dosbox), "", freedos, stamp(freedos), "");
+    auto stampSectors = [](const Figures& f) {
+        return f.sectors.count("STAMP") != 0 ? number(f.sectors.at("STAMP")) : std::string();
+    };
+    printRow("the stamp, taken out of each series", dosbox, stamp(dosbox), "", freedos, stamp(freedos), "",
+             stampSectors(freedos));
     auto seconds = [](const Figures& f) { return number(f.seconds, "%.1f"); };
     printRow("seconds the session took", dosbox, seconds(dosbox), "", freedos, seconds(freedos), "");
 }

@@ -2,11 +2,22 @@
 // through its states.
 #include <gtest/gtest.h>
 
+#include "help/screens.h"
 #include "vok_run.h"
 
 namespace {
 
-using test::Pc;
+// The program file as the build makes it: a header and image, then the packed screens.
+std::string programFile() {
+    std::string trailer(vok::help::trailerSize, '\0');
+    vok::help::writeTrailer(reinterpret_cast<uint8_t*>(trailer.data()));
+    return "MZ" + std::string(510, 'x') + trailer;
+}
+
+// A machine whose C:\VOK.EXE, the program's path, carries the screens.
+struct Pc : test::Pc {
+    Pc() { addTextFile("C:\\VOK.EXE", programFile()); }
+};
 
 const std::string screen1 = golden::text("help1");
 const std::string screen2 = golden::text("help2");
@@ -127,6 +138,61 @@ TEST(HelpPager, ClearsAsBDoesEveryTime) {
         EXPECT_EQ(pc.screenRow(row), std::string(80, ' '));
         EXPECT_EQ(pc.screenAttribute(row, 79), 0x61);
     }
+}
+
+TEST(HelpPager, ReadsTheScreensFromTheProgramFile) {
+    struct Case {
+        const char* name;
+        uint8_t dosMajor;
+        const char* programPath;  // where DOS 3 says the program came from
+        const char* file;         // where the program file is
+        const char* path;         // PATH
+        bool shown;
+    };
+    const Case cases[] = {
+        {"DOS 3: the path behind the environment", 3, "C:\\TOOLS\\VOK.EXE", "C:\\TOOLS\\VOK.EXE", "", true},
+        {"DOS 3 does not search", 3, "C:\\TOOLS\\VOK.EXE", "C:\\VOK.EXE", "C:\\", false},
+        {"DOS 2: the current directory", 2, "", "C:\\VOK.EXE", "C:\\NONE", true},
+        {"DOS 2: PATH, with and without a backslash", 2, "", "C:\\TOOLS\\VOK.EXE", ";C:\\NONE;C:\\TOOLS\\", true},
+        {"DOS 2: PATH's last entry", 2, "", "C:\\TOOLS\\VOK.EXE", "C:\\NONE;C:\\TOOLS", true},
+        {"DOS 2: not found", 2, "", "C:\\TOOLS\\VOK.EXE", "C:\\NONE", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Pc pc;
+        pc.addDirectory("C:\\TOOLS");
+        pc.addTextFile(c.file, programFile());
+        pc.setDosVersion(c.dosMajor, 0);
+        pc.setProgramPath(c.programPath);
+        pc.setEnvironment({"COMSPEC=C:\\COMMAND.COM", "v$$=0", std::string("PATH=") + c.path});
+        pc.queueKeys(typed({esc}));
+        sim::RunResult r = pc.vok("J");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(pc.standardOutput, c.shown ? pass(1) : test::banner + "\r");
+    }
+}
+
+TEST(HelpPager, OnlyItsOwnRecordsAreShown) {
+    // A file that ends otherwise gives no screen text, only the prompts; the file's bytes never
+    // run past the line they are unpacked into.
+    std::string trailer(vok::help::trailerSize, '\0');
+    vok::help::writeTrailer(reinterpret_cast<uint8_t*>(trailer.data()));
+    std::string longLine = trailer;
+    for (size_t i = 2; i < 400; ++i) longLine[i] = 'y';
+    std::string otherMarker = trailer;
+    otherMarker[1] = '2';
+    for (const std::string& contents : {std::string("MZ"), std::string(5000, 'x'), otherMarker}) {
+        test::Pc pc;
+        pc.addTextFile("C:\\VOK.EXE", contents);
+        pc.queueKeys(typed({esc}));
+        EXPECT_EQ(pc.vok("J").exitCode, 0);
+        EXPECT_EQ(pc.standardOutput, test::banner + "\r");
+    }
+    test::Pc pc;
+    pc.addTextFile("C:\\VOK.EXE", longLine);
+    pc.queueKeys(typed({esc}));
+    EXPECT_EQ(pc.vok("J").exitCode, 0);
+    EXPECT_EQ(pc.standardOutput.substr(0, test::banner.size() + 81), test::banner + std::string(81, 'y'));
 }
 
 }  // namespace

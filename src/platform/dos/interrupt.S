@@ -1,4 +1,5 @@
-// The one interrupt call of the DOS side, and EXEC.
+// The one interrupt call of the DOS side (with a way in that sets DS:DX to a buffer first), and
+// EXEC.
 //
 // Both take their arguments in registers, the regparm(3) convention that the C++ code is
 // compiled with (first argument in EAX, second in EDX, third in ECX): the declarations in
@@ -7,6 +8,15 @@
 // Both preserve every register and return nothing.
         .code16gcc
         .text
+
+// void dosCallWithBuffer(platform::Registers* regs /* EAX */, void* buffer /* EDX */)
+// INT 21h with DS:DX the buffer in our segment, on as dosInterrupt.
+        .globl  dosCallWithBuffer
+dosCallWithBuffer:
+        movw    %ds, 16(%eax)
+        movw    %dx, 6(%eax)
+        movl    %eax, %edx
+        movb    $0x21, %al
 
 // void dosInterrupt(uint8_t number /* AL */, platform::Registers* regs /* EDX */)
 // Registers record: ax bx cx dx si di bp es ds flags, 16 bits each.

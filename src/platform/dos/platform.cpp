@@ -7,6 +7,7 @@ extern "C" char __stack_top[];  // from the linker script
 // attribute is spelled out so that the declarations match the assembly whatever -mregparm the
 // build uses.
 extern "C" __attribute__((regparm(3))) void dosInterrupt(uint8_t number, platform::Registers* regs);
+extern "C" __attribute__((regparm(3))) void dosCallWithBuffer(platform::Registers* regs, void* buffer);
 extern "C" __attribute__((regparm(3))) void dosExec(const char* name, platform::ExecParameterBlock* block,
                                                     platform::Registers* regs);
 // In break_guard.S.
@@ -30,11 +31,19 @@ uint16_t dataSegment() {
 
 void interrupt(uint8_t number, Registers& regs) { dosInterrupt(number, &regs); }
 
-void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
+// INT 21h, the only service with a buffer at DS:DX, takes the short way: each call is a direct
+// call of the assembly (GCC would otherwise share one out-of-line copy, a jump more a call).
+// The compile warns that a function not declared inline may not be inlined; the link-time
+// optimisation does inline it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+__attribute__((always_inline)) void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
+    if (number == 0x21) return dosCallWithBuffer(&regs, buffer);
     regs.ds = dataSegment();
     regs.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(buffer));
     dosInterrupt(number, &regs);
 }
+#pragma GCC diagnostic pop
 
 void interruptWithBuffers(uint8_t number, Registers& regs, void* atSi, uint16_t, void* atDi, uint16_t) {
     regs.ds = regs.es = dataSegment();
