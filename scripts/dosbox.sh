@@ -105,8 +105,7 @@ dos=()
 if $freedos || $qemu; then
     dos=(--freedos "${VOK_FREEDOS_IMAGE:-$(pwd)/../shared/freedos/FDBOOT.IMG}")
 fi
-if $qemu; then
-    dos+=(--qemu "$(command -v qemu-system-i386)")
-fi
+$qemu && bash scripts/setup.sh qemu >&2
 bash scripts/build.sh dos_runner >/dev/null
+$qemu && dos+=(--qemu "$(command -v qemu-system-i386)")
 exec build/tests/dos/dos_runner --dosbox "$(command -v dosbox)" --dos-dir build/dos "${dos[@]}" "${runner[@]}"

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs on Debian what is missing:
 #   scripts/setup.sh run     what building the DOS programs and running them in DOSBox needs
-#   scripts/setup.sh [test]  that, and what the tests need: GoogleTest, zlib and the console
-#                            fonts (the README's pictures), clang and the fuzzer's runtime
+#   scripts/setup.sh qemu    that, and QEMU's PC
+#   scripts/setup.sh [test]  all that, and what the tests need: GoogleTest, zlib and the
+#                            console fonts (the README's pictures), clang and the fuzzer's runtime
 set -euo pipefail
 
 mode="${1:-test}"
 case "$mode" in
-    run | test) ;;
-    *) echo "usage: scripts/setup.sh [run|test]" >&2; exit 2 ;;
+    run | qemu | test) ;;
+    *) echo "usage: scripts/setup.sh [run|qemu|test]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -17,7 +18,9 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
 command -v dosbox >/dev/null || missing+=(dosbox)
 command -v mcopy >/dev/null || missing+=(mtools)
-command -v qemu-system-i386 >/dev/null || missing+=(qemu-system-x86)
+if [ "$mode" != run ]; then
+    command -v qemu-system-i386 >/dev/null || missing+=(qemu-system-x86)
+fi
 if [ "$mode" = test ]; then
     [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
     # the README's pictures: zlib for the PNGs, console-setup-linux's VGA console fonts
