@@ -176,9 +176,18 @@ int runScenarios(const Options& options) {
         fs::create_directories(boots[b].work);
     }
     std::atomic<size_t> nextBoot{0};
+    // A boot's error (a file it cannot read after a time-out) is its problem, not the end of the
+    // process: the other boots still report.
     auto worker = [&] {
-        for (size_t b; (b = nextBoot++) < boots.size();)
-            runBoot(options, boots[b]);
+        for (size_t b; (b = nextBoot++) < boots.size();) {
+            try {
+                runBoot(options, boots[b]);
+            } catch (const FileError& error) {
+                boots[b].problem += boots[b].work.filename().string() + ": " + error.message + "\n";
+            } catch (const fs::filesystem_error& error) {
+                boots[b].problem += boots[b].work.filename().string() + ": " + error.what() + "\n";
+            }
+        }
     };
     unsigned workers = dos == Dos::qemu ? std::max(2u, std::thread::hardware_concurrency() / 2) : 1;
     std::vector<std::thread> threads;
