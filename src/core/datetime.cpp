@@ -70,7 +70,7 @@ namespace {
 // separators in its record) keeps the default, so that no zero byte reaches the value.
 uint8_t fetchCountry(Layout& layout) {
     uint8_t record[34] = {};
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     regs.ax = 0x3800;
     platform::interruptWithBuffer(0x21, regs, record);
     if (regs.carry()) return regs.al();

@@ -4,14 +4,13 @@
 
 namespace vok {
 
-namespace {
 platform::Registers registers;
-}
-
 uint16_t bufferSegment;
 
+void clearRegisters() { registers = platform::Registers{}; }
+
 const platform::Registers& systemCall(uint8_t number, uint16_t ax, uint16_t dx, uint16_t bx) {
-    registers = platform::Registers{};
+    clearRegisters();
     registers.ax = ax;
     registers.dx = dx;
     registers.bx = bx;

@@ -8,8 +8,19 @@
 
 namespace vok {
 
+// The register record the program's calls share: one static record costs less at each call
+// site than a record of its own on the stack. It holds what the last call returned until the
+// next call.
+extern platform::Registers registers;
+void clearRegisters();
+// The shared record, cleared for a call that sets more registers than systemCall takes.
+inline platform::Registers& clearedRegisters() {
+    clearRegisters();
+    return registers;
+}
+
 // Calls the interrupt with these registers, the others 0, and gives the record it returned.
-// Most calls pass no more than AX, DX and BX: one shared record keeps each call site small.
+// Most calls pass no more than AX, DX and BX.
 const platform::Registers& systemCall(uint8_t number, uint16_t ax, uint16_t dx = 0, uint16_t bx = 0);
 
 // A DOS version as the calls give it: the major number in the low byte, the minor in the high.

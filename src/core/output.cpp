@@ -24,7 +24,7 @@ void showPromptBios(const uint8_t* text, uint16_t count, uint8_t attribute) {
     uint8_t column = static_cast<uint8_t>(cursor);
     if (count > maxBiosPromptLength) count = maxBiosPromptLength;
     for (uint16_t i = 0; i < count; ++i) {
-        platform::Registers regs;
+        platform::Registers& regs = clearedRegisters();
         regs.ax = platform::pair(0x09, text[i]);
         regs.bx = attribute;
         regs.cx = 1;
@@ -36,7 +36,7 @@ void showPromptBios(const uint8_t* text, uint16_t count, uint8_t attribute) {
 }  // namespace
 
 void writeHandle(uint16_t handle, const void* bytes, uint16_t count) {
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     regs.ax = 0x4000;
     regs.bx = handle;
     regs.cx = count;
@@ -48,7 +48,7 @@ void writeStdErr(const void* bytes, uint8_t count) { writeHandle(standardErrorHa
 void writeCharacter(uint8_t c) { systemCall(0x21, 0x0200, c); }
 
 void printString(const char* text) {
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     regs.ax = 0x0900;
     platform::interruptWithBuffer(0x21, regs, const_cast<char*>(text));
 }

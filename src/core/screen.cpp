@@ -20,7 +20,7 @@ uint8_t screenRows() {
 }
 
 void blankWindow(uint16_t topLeft, uint8_t attribute) {
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     regs.ax = 0x0600;
     regs.bx = platform::pair(attribute, 0);
     regs.cx = topLeft;

@@ -19,7 +19,7 @@ constexpr uint16_t recordDistance[screenCount] = {distanceFromEnd(0), distanceFr
 // INT 21h with AX, BX, CX and a buffer of ours at DS:DX, or without one DX as given and DS
 // 0; gives AX, or 0 when DOS set the carry flag.
 uint16_t fileCall(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, void* buffer) {
-    Registers regs;
+    Registers& regs = clearedRegisters();
     regs.ax = ax;
     regs.bx = bx;
     regs.cx = cx;

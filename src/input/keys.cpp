@@ -57,7 +57,7 @@ platform::FarPointer vector(uint8_t number) {
 }
 
 void setVector(uint8_t number, platform::FarPointer handler) {
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     regs.ax = platform::pair(0x25, number);
     regs.ds = handler.segment;
     regs.dx = handler.offset;

@@ -33,7 +33,7 @@ uint8_t dosVersionCommand() {
 
 // Set date with the impossible date "DESQ", which DESQview answers and DOS rejects.
 uint8_t desqviewCommand() {
-    Registers regs;
+    Registers& regs = clearedRegisters();
     regs.ax = 0x2B01;
     regs.cx = 0x4445;
     regs.dx = 0x5351;
@@ -53,7 +53,7 @@ uint8_t windows() {
     uint8_t enhanced = multiplex(0x1600);
     uint8_t seen = static_cast<uint8_t>((realOrStandard ^ 0x80) | (enhanced & 0x7F));
     if (seen == 0x80) {
-        Registers regs;
+        Registers& regs = clearedRegisters();
         regs.ax = 0x1605;
         regs.dx = 0x0001;
         regs.di = 0x0300;

@@ -46,7 +46,7 @@ bool standardInputIsConsole() {
 // as buffered input echoes it.
 void lineSource() {
     showPrompt();
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     if (standardInputIsConsole()) {
         result.capacity = 255;
         regs.ax = 0x0A00;
