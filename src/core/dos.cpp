@@ -9,13 +9,12 @@ uint16_t bufferSegment;
 
 void clearRegisters() { registers = platform::Registers{}; }
 
-const platform::Registers& systemCall(uint8_t number, uint16_t ax, uint16_t dx, uint16_t bx) {
+void callInterrupt(uint32_t numberAndAx, uint16_t dx, uint16_t bx) {
     clearRegisters();
-    registers.ax = ax;
+    registers.ax = static_cast<uint16_t>(numberAndAx);
     registers.dx = dx;
     registers.bx = bx;
-    platform::interrupt(number, registers);
-    return registers;
+    platform::interrupt(static_cast<uint8_t>(numberAndAx >> 16), registers);
 }
 
 uint16_t reportedDosVersion() { return systemCall(0x21, 0x3000).ax; }

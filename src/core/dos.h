@@ -19,9 +19,15 @@ inline platform::Registers& clearedRegisters() {
     return registers;
 }
 
+// Calls the interrupt in bits 16 to 23 with AX in bits 0 to 15, DX and BX, the other registers
+// 0: one argument less to load at each call site, and none on the stack.
+void callInterrupt(uint32_t numberAndAx, uint16_t dx, uint16_t bx);
 // Calls the interrupt with these registers, the others 0, and gives the record it returned.
 // Most calls pass no more than AX, DX and BX.
-const platform::Registers& systemCall(uint8_t number, uint16_t ax, uint16_t dx = 0, uint16_t bx = 0);
+inline const platform::Registers& systemCall(uint8_t number, uint16_t ax, uint16_t dx = 0, uint16_t bx = 0) {
+    callInterrupt(uint32_t{number} << 16 | ax, dx, bx);
+    return registers;
+}
 
 // A DOS version as the calls give it: the major number in the low byte, the minor in the high.
 constexpr uint8_t majorOf(uint16_t version) { return static_cast<uint8_t>(version); }
