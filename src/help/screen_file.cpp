@@ -53,7 +53,7 @@ uint16_t openProgramFile() {
             if (length < sizeof name - sizeof programName) name[length++] = c;
         if (dos2 && length != 0) {
             uint8_t from = name[length - 1] == '\\' || name[length - 1] == ':';
-            for (uint8_t i = from; i < sizeof programName; ++i) name[length++] = programName[i];
+            for (uint8_t i = from; i < sizeof programName - 1; ++i) name[length++] = programName[i];
         }
         name[length] = '\0';
         uint16_t handle = length != 0 ? fileCall(0x3D00, 0, 0, 0, name) : 0;
