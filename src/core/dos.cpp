@@ -9,6 +9,10 @@ uint16_t bufferSegment;
 
 void clearRegisters() { registers = platform::Registers{}; }
 
+void callWithRegisters(uint8_t number) { platform::interrupt(number, registers); }
+
+void callWithBuffer(void* buffer) { platform::interruptWithBuffer(0x21, registers, buffer); }
+
 void callInterrupt(uint32_t numberAndAx, uint16_t dx, uint16_t bx) {
     clearRegisters();
     registers.ax = static_cast<uint16_t>(numberAndAx);

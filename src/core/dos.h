@@ -19,6 +19,11 @@ inline platform::Registers& clearedRegisters() {
     return registers;
 }
 
+// The interrupt called with the shared record as the caller set it.
+void callWithRegisters(uint8_t number);
+// INT 21h with the shared record as the caller set it and a buffer of the program's own at DS:DX.
+void callWithBuffer(void* buffer);
+
 // Calls the interrupt in bits 16 to 23 with AX in bits 0 to 15, DX and BX, the other registers
 // 0: one argument less to load at each call site, and none on the stack.
 void callInterrupt(uint32_t numberAndAx, uint16_t dx, uint16_t bx);

@@ -19,7 +19,7 @@ static_assert(sizeof result.text - nameOffset >= commandTailCapacity - 2 + 2);
 // A DOS call on the name; the carry flag gives the error code, else 0.
 uint16_t callOnName(uint16_t ax, Registers& regs) {
     regs.ax = ax;
-    platform::interruptWithBuffer(0x21, regs, fileName());
+    callWithBuffer(fileName());
     return regs.carry() ? regs.ax : 0;
 }
 

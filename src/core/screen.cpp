@@ -25,7 +25,7 @@ void blankWindow(uint16_t topLeft, uint8_t attribute) {
     regs.bx = platform::pair(attribute, 0);
     regs.cx = topLeft;
     regs.dx = platform::pair(static_cast<uint8_t>(screenRows() - 1), 79);
-    platform::interrupt(video, regs);
+    callWithRegisters(video);
 }
 
 uint8_t loadFont(uint16_t font) {

@@ -25,9 +25,9 @@ uint16_t fileCall(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, void* buff
     regs.cx = cx;
     regs.dx = dx;
     if (buffer != nullptr) {
-        platform::interruptWithBuffer(0x21, regs, buffer);
+        callWithBuffer(buffer);
     } else {
-        platform::interrupt(0x21, regs);
+        callWithRegisters(0x21);
     }
     return regs.carry() ? 0 : regs.ax;
 }

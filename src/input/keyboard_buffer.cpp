@@ -20,7 +20,7 @@ bool storeKey(uint16_t keyWord) {
     platform::Registers& regs = clearedRegisters();
     regs.ax = 0x0500;
     regs.cx = keyWord;
-    platform::interrupt(0x16, regs);
+    callWithRegisters(0x16);
     return regs.al() == 0;
 }
 

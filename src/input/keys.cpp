@@ -61,7 +61,7 @@ void setVector(uint8_t number, platform::FarPointer handler) {
     regs.ax = platform::pair(0x25, number);
     regs.ds = handler.segment;
     regs.dx = handler.offset;
-    platform::interrupt(0x21, regs);
+    callWithRegisters(0x21);
 }
 
 }  // namespace

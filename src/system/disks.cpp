@@ -23,7 +23,7 @@ bool biosDisk(uint16_t ax, uint8_t sector, uint8_t drive, uint8_t& status) {
     regs.cx = sector;
     regs.dx = drive;
     regs.es = bufferSegment;
-    platform::interrupt(0x13, regs);
+    callWithRegisters(0x13);
     status = regs.ah();
     return !regs.carry();
 }
@@ -66,7 +66,7 @@ bool checkDriveReady(uint8_t drive, uint8_t& failure) {
         regs.ax = drive;
         regs.cx = 1;
         regs.ds = bufferSegment;
-        platform::interrupt(0x25, regs);
+        callWithRegisters(0x25);
         ready = !regs.carry();
         failure = regs.al();
     } else {
@@ -115,9 +115,9 @@ uint8_t labelCommand() {
         fcb[8 + i] = '?';
     Registers& regs = clearedRegisters();
     regs.ax = 0x1A00;
-    platform::interruptWithBuffer(0x21, regs, found);
+    callWithBuffer(found);
     regs.ax = 0x1100;
-    platform::interruptWithBuffer(0x21, regs, fcb);
+    callWithBuffer(fcb);
     if (regs.al() == 0xFF) return emptyResult();
     uint8_t length = 11;
     while (length > 0 && found[8 + length - 1] <= blank)

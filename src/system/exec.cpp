@@ -22,7 +22,7 @@ uint16_t parseIntoFcb(uint16_t position, uint16_t fcb) {
     regs.ds = regs.es = platform::ownSegment();
     regs.si = static_cast<uint16_t>(tailOffset + position);
     regs.di = fcb;
-    platform::interrupt(0x21, regs);
+    callWithRegisters(0x21);
     return static_cast<uint16_t>(regs.si - tailOffset);
 }
 

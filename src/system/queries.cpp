@@ -37,7 +37,7 @@ uint8_t desqviewCommand() {
     regs.ax = 0x2B01;
     regs.cx = 0x4445;
     regs.dx = 0x5351;
-    platform::interrupt(0x21, regs);
+    callWithRegisters(0x21);
     if (regs.al() == 0xFF) return numberResult(0);
     return versionResult(regs.bh(), regs.bl(), regs.bh());
 }
@@ -57,10 +57,10 @@ uint8_t windows() {
         regs.ax = 0x1605;
         regs.dx = 0x0001;
         regs.di = 0x0300;
-        platform::interrupt(0x2F, regs);
+        callWithRegisters(0x2F);
         if (regs.cx == 0) {
             regs.ax = 0x1606;
-            platform::interrupt(0x2F, regs);
+            callWithRegisters(0x2F);
         }
     }
     return numberResult(seen != 0);

@@ -44,7 +44,7 @@ const platform::Registers& blockTransfer(uint8_t function, uint16_t handle, uint
     regs.cx = count;
     regs.ds = bufferSegment;
     regs.dx = offset;
-    platform::interrupt(0x21, regs);
+    callWithRegisters(0x21);
     return regs;
 }
 
