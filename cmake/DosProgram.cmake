@@ -30,13 +30,19 @@
 #                                 page less to load) and no bench line dearer; the first alone
 #                                 made one line a cycle dearer, the second alone six, and the
 #                                 third, which alone does not shrink the image, takes that back
+#   -fno-expensive-optimizations  without the costlier CSE and register-allocation passes,
+#   -fno-tree-coalesce-vars       without coalescing user variables into one register: each
+#                                 alone 115 to 133 bytes smaller, still a page too long; together
+#                                 246 bytes smaller and a 512-byte page less to load, for up to
+#                                 21 cycles more a bench line (F; R 5 seven)
 set(DOS_CODEGEN_FLAGS
     -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -mgeneral-regs-only -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections
     -flto -flto-partition=one -mpreferred-stack-boundary=2 -mregparm=3 -malign-data=abi
     -fomit-frame-pointer -fno-jump-tables -mrtd -fno-tree-loop-im -fno-caller-saves -fno-tree-ch
-    -fno-if-conversion -fno-inline-small-functions -fno-code-hoisting)
+    -fno-if-conversion -fno-inline-small-functions -fno-code-hoisting -fno-expensive-optimizations
+    -fno-tree-coalesce-vars)
 set(DOS_CXX_FLAGS ${DOS_CODEGEN_FLAGS} -std=c++20 -Wall -Wextra)
 set(DOS_PROCESSOR_CHECK ${PROJECT_SOURCE_DIR}/src/platform/dos/processor_check.S)
 set(DOS_PLATFORM_SOURCES

@@ -70,9 +70,9 @@ namespace {
 // separators in its record) keeps the default, so that no zero byte reaches the value.
 uint8_t fetchCountry(Layout& layout) {
     uint8_t record[34] = {};
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     regs.ax = 0x3800;
-    platform::interruptWithBuffer(0x21, regs, record);
+    callWithBuffer(record);
     if (regs.carry()) return regs.al();
     if (record[0] <= 2) layout.order = record[0];
     if (record[0x0B] != 0) layout.dateSeparator = record[0x0B];

@@ -4,19 +4,21 @@
 
 namespace vok {
 
-namespace {
 platform::Registers registers;
-}
-
 uint16_t bufferSegment;
 
-const platform::Registers& systemCall(uint8_t number, uint16_t ax, uint16_t dx, uint16_t bx) {
-    registers = platform::Registers{};
-    registers.ax = ax;
+void clearRegisters() { registers = platform::Registers{}; }
+
+void callWithRegisters(uint8_t number) { platform::interrupt(number, registers); }
+
+void callWithBuffer(void* buffer) { platform::interruptWithBuffer(0x21, registers, buffer); }
+
+void callInterrupt(uint32_t numberAndAx, uint16_t dx, uint16_t bx) {
+    clearRegisters();
+    registers.ax = static_cast<uint16_t>(numberAndAx);
     registers.dx = dx;
     registers.bx = bx;
-    platform::interrupt(number, registers);
-    return registers;
+    platform::interrupt(static_cast<uint8_t>(numberAndAx >> 16), registers);
 }
 
 uint16_t reportedDosVersion() { return systemCall(0x21, 0x3000).ax; }

@@ -8,9 +8,31 @@
 
 namespace vok {
 
+// The register record the program's calls share: one static record costs less at each call
+// site than a record of its own on the stack. It holds what the last call returned until the
+// next call.
+extern platform::Registers registers;
+void clearRegisters();
+// The shared record, cleared for a call that sets more registers than systemCall takes.
+inline platform::Registers& clearedRegisters() {
+    clearRegisters();
+    return registers;
+}
+
+// The interrupt called with the shared record as the caller set it.
+void callWithRegisters(uint8_t number);
+// INT 21h with the shared record as the caller set it and a buffer of the program's own at DS:DX.
+void callWithBuffer(void* buffer);
+
+// Calls the interrupt in bits 16 to 23 with AX in bits 0 to 15, DX and BX, the other registers
+// 0: one argument less to load at each call site, and none on the stack.
+void callInterrupt(uint32_t numberAndAx, uint16_t dx, uint16_t bx);
 // Calls the interrupt with these registers, the others 0, and gives the record it returned.
-// Most calls pass no more than AX, DX and BX: one shared record keeps each call site small.
-const platform::Registers& systemCall(uint8_t number, uint16_t ax, uint16_t dx = 0, uint16_t bx = 0);
+// Most calls pass no more than AX, DX and BX.
+inline const platform::Registers& systemCall(uint8_t number, uint16_t ax, uint16_t dx = 0, uint16_t bx = 0) {
+    callInterrupt(uint32_t{number} << 16 | ax, dx, bx);
+    return registers;
+}
 
 // A DOS version as the calls give it: the major number in the low byte, the minor in the high.
 constexpr uint8_t majorOf(uint16_t version) { return static_cast<uint8_t>(version); }

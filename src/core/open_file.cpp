@@ -19,7 +19,7 @@ static_assert(sizeof result.text - nameOffset >= commandTailCapacity - 2 + 2);
 // A DOS call on the name; the carry flag gives the error code, else 0.
 uint16_t callOnName(uint16_t ax, Registers& regs) {
     regs.ax = ax;
-    platform::interruptWithBuffer(0x21, regs, fileName());
+    callWithBuffer(fileName());
     return regs.carry() ? regs.ax : 0;
 }
 
@@ -44,7 +44,7 @@ OpenedFile openFileWithSize(const Argument& name) {
         uint8_t before = tailAt(static_cast<uint16_t>(name.start + length - 2));
         if (before != ':' && before != blank) path[length - 1] = '\0';
     }
-    Registers regs;
+    Registers& regs = clearedRegisters();
     uint16_t error = callOnName(0x3D00, regs);
     if (error == 0) {
         uint16_t handle = regs.ax;

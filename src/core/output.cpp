@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint8_t maxBiosPromptLength = 79;
 
-void video(platform::Registers& regs) { platform::interrupt(0x10, regs); }
-
 void biosTeletype(uint8_t c) { systemCall(0x10, platform::pair(0x0E, c)); }
 
 void showPromptBios(const uint8_t* text, uint16_t count, uint8_t attribute) {
@@ -24,11 +22,11 @@ void showPromptBios(const uint8_t* text, uint16_t count, uint8_t attribute) {
     uint8_t column = static_cast<uint8_t>(cursor);
     if (count > maxBiosPromptLength) count = maxBiosPromptLength;
     for (uint16_t i = 0; i < count; ++i) {
-        platform::Registers regs;
+        platform::Registers& regs = clearedRegisters();
         regs.ax = platform::pair(0x09, text[i]);
         regs.bx = attribute;
         regs.cx = 1;
-        video(regs);
+        callWithRegisters(0x10);
         systemCall(0x10, 0x0200, platform::pair(row, ++column));
     }
 }
@@ -36,11 +34,11 @@ void showPromptBios(const uint8_t* text, uint16_t count, uint8_t attribute) {
 }  // namespace
 
 void writeHandle(uint16_t handle, const void* bytes, uint16_t count) {
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     regs.ax = 0x4000;
     regs.bx = handle;
     regs.cx = count;
-    platform::interruptWithBuffer(0x21, regs, const_cast<void*>(bytes));
+    callWithBuffer(const_cast<void*>(bytes));
 }
 
 void writeStdErr(const void* bytes, uint8_t count) { writeHandle(standardErrorHandle, bytes, count); }
@@ -48,9 +46,9 @@ void writeStdErr(const void* bytes, uint8_t count) { writeHandle(standardErrorHa
 void writeCharacter(uint8_t c) { systemCall(0x21, 0x0200, c); }
 
 void printString(const char* text) {
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     regs.ax = 0x0900;
-    platform::interruptWithBuffer(0x21, regs, const_cast<char*>(text));
+    callWithBuffer(const_cast<char*>(text));
 }
 
 void showPrompt(const uint8_t* text, uint16_t length, uint8_t attribute) {

@@ -26,6 +26,26 @@ int hexDigitValue(uint8_t c) {
     return -1;
 }
 
+// The flags the switch letters that do nothing else set, A to Z: an output flag with
+// outputTable, else local flags.
+constexpr uint8_t outputTable = 0x80;
+static_assert(localFlag::k == outputTable, "/K, the local flag in that bit, stays in the switch");
+struct SwitchFlags {
+    uint8_t of[26];
+};
+constexpr SwitchFlags switchFlags = [] {
+    SwitchFlags t{};
+    t.of['B' - 'A'] = localFlag::flush;
+    t.of['H' - 'A'] = outputTable | outputFlag::hex;
+    t.of['L' - 'A'] = outputTable | outputFlag::lowerCase;
+    t.of['M' - 'A'] = localFlag::m;
+    t.of['N' - 'A'] = localFlag::n;
+    t.of['R' - 'A'] = outputTable | outputFlag::returnCode;
+    t.of['U' - 'A'] = outputTable | outputFlag::upperCase;
+    t.of['X' - 'A'] = localFlag::x;
+    return t;
+}();
+
 // The scan of one tail: the position of the next character, the word's flags and what is
 // found so far.
 // The tail being parsed, and the one the command was parsed from.
@@ -150,30 +170,30 @@ struct Scan {
                     if (n != 0) found.attributeValue = static_cast<uint8_t>(n);
                     break;
                 }
-                case 'B': found.localFlags |= localFlag::flush; break;
                 case 'C': found.localFlags &= ~localFlag::breakAllowed; break;
                 case 'E':
                     found.keyboardFunctionBase = 0x10;
                     found.localFlags |= localFlag::e | localFlag::x;
                     break;
-                case 'H': found.outputFlags |= outputFlag::hex; break;
                 case 'K': found.localFlags |= localFlag::k; break;
-                case 'L': found.outputFlags |= outputFlag::lowerCase; break;
-                case 'M': found.localFlags |= localFlag::m; break;
-                case 'N': found.localFlags |= localFlag::n; break;
-                case 'R': found.outputFlags |= outputFlag::returnCode; break;
                 case 'S':
                     found.soundLevel = static_cast<uint8_t>(switchNumber(letter));
                     found.outputFlags |= outputFlag::soundGiven;
                     break;
                 case 'T': trim(); break;
-                case 'U': found.outputFlags |= outputFlag::upperCase; break;
                 case 'V':
                     if (!variableName()) return;
                     break;
                 case 'W': found.waitValue = switchNumber(letter); break;
-                case 'X': found.localFlags |= localFlag::x; break;
-                default: break;
+                default:
+                    if (letter >= 'A' && letter <= 'Z') {
+                        const uint8_t bits = switchFlags.of[letter - 'A'];
+                        if (bits & outputTable)
+                            found.outputFlags |= static_cast<uint8_t>(bits & ~outputTable);
+                        else
+                            found.localFlags |= bits;
+                    }
+                    break;
             }
         }
     }

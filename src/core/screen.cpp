@@ -20,12 +20,12 @@ uint8_t screenRows() {
 }
 
 void blankWindow(uint16_t topLeft, uint8_t attribute) {
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     regs.ax = 0x0600;
     regs.bx = platform::pair(attribute, 0);
     regs.cx = topLeft;
     regs.dx = platform::pair(static_cast<uint8_t>(screenRows() - 1), 79);
-    platform::interrupt(video, regs);
+    callWithRegisters(video);
 }
 
 uint8_t loadFont(uint16_t font) {

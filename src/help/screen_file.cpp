@@ -19,15 +19,15 @@ constexpr uint16_t recordDistance[screenCount] = {distanceFromEnd(0), distanceFr
 // INT 21h with AX, BX, CX and a buffer of ours at DS:DX, or without one DX as given and DS
 // 0; gives AX, or 0 when DOS set the carry flag.
 uint16_t fileCall(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, void* buffer) {
-    Registers regs;
+    Registers& regs = clearedRegisters();
     regs.ax = ax;
     regs.bx = bx;
     regs.cx = cx;
     regs.dx = dx;
     if (buffer != nullptr) {
-        platform::interruptWithBuffer(0x21, regs, buffer);
+        callWithBuffer(buffer);
     } else {
-        platform::interrupt(0x21, regs);
+        callWithRegisters(0x21);
     }
     return regs.carry() ? 0 : regs.ax;
 }
@@ -53,7 +53,7 @@ uint16_t openProgramFile() {
             if (length < sizeof name - sizeof programName) name[length++] = c;
         if (dos2 && length != 0) {
             uint8_t from = name[length - 1] == '\\' || name[length - 1] == ':';
-            for (uint8_t i = from; i < sizeof programName; ++i) name[length++] = programName[i];
+            for (uint8_t i = from; i < sizeof programName - 1; ++i) name[length++] = programName[i];
         }
         name[length] = '\0';
         uint16_t handle = length != 0 ? fileCall(0x3D00, 0, 0, 0, name) : 0;

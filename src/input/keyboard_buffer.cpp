@@ -1,6 +1,7 @@
 #include "input/keyboard_buffer.h"
 
 #include "core/context.h"
+#include "core/dos.h"
 #include "core/parser.h"
 #include "core/result.h"
 #include "core/sound.h"
@@ -16,10 +17,10 @@ constexpr uint8_t lockBits = 0x70;  // Scroll Lock, Num Lock, Caps Lock
 
 // INT 16h 05h; false when the buffer is full.
 bool storeKey(uint16_t keyWord) {
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     regs.ax = 0x0500;
     regs.cx = keyWord;
-    platform::interrupt(0x16, regs);
+    callWithRegisters(0x16);
     return regs.al() == 0;
 }
 

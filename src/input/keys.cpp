@@ -57,11 +57,11 @@ platform::FarPointer vector(uint8_t number) {
 }
 
 void setVector(uint8_t number, platform::FarPointer handler) {
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     regs.ax = platform::pair(0x25, number);
     regs.ds = handler.segment;
     regs.dx = handler.offset;
-    platform::interrupt(0x21, regs);
+    callWithRegisters(0x21);
 }
 
 }  // namespace

@@ -18,12 +18,12 @@ uint8_t currentDrive() { return systemCall(0x21, 0x1900).al(); }
 
 // A BIOS diskette call on cylinder 0, head 0 of the drive with the buffer; gives the status.
 bool biosDisk(uint16_t ax, uint8_t sector, uint8_t drive, uint8_t& status) {
-    Registers regs;
+    Registers& regs = clearedRegisters();
     regs.ax = ax;
     regs.cx = sector;
     regs.dx = drive;
     regs.es = bufferSegment;
-    platform::interrupt(0x13, regs);
+    callWithRegisters(0x13);
     status = regs.ah();
     return !regs.carry();
 }
@@ -62,11 +62,11 @@ bool checkDriveReady(uint8_t drive, uint8_t& failure) {
     allocateBuffer(64);
     bool ready;
     if (context.attributeValue != 0 || majorOf(trueDosVersion()) >= 20) {
-        Registers regs;
+        Registers& regs = clearedRegisters();
         regs.ax = drive;
         regs.cx = 1;
         regs.ds = bufferSegment;
-        platform::interrupt(0x25, regs);
+        callWithRegisters(0x25);
         ready = !regs.carry();
         failure = regs.al();
     } else {
@@ -113,11 +113,11 @@ uint8_t labelCommand() {
     uint8_t fcb[44] = {0xFF, 0, 0, 0, 0, 0, 0x08, static_cast<uint8_t>(drive + 1)};
     for (uint8_t i = 0; i < 11; ++i)
         fcb[8 + i] = '?';
-    Registers regs;
+    Registers& regs = clearedRegisters();
     regs.ax = 0x1A00;
-    platform::interruptWithBuffer(0x21, regs, found);
+    callWithBuffer(found);
     regs.ax = 0x1100;
-    platform::interruptWithBuffer(0x21, regs, fcb);
+    callWithBuffer(fcb);
     if (regs.al() == 0xFF) return emptyResult();
     uint8_t length = 11;
     while (length > 0 && found[8 + length - 1] <= blank)
@@ -134,7 +134,6 @@ uint8_t labelCommand() {
 }
 
 uint8_t directoryCommand() {
-    Registers regs;
     clearResult();
     if (context.extendedMode) {
         uint8_t drive;
@@ -154,6 +153,7 @@ uint8_t directoryCommand() {
         if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 0x20);
         drive = static_cast<uint8_t>(c - 0x40);
     }
+    Registers& regs = clearedRegisters();
     regs.ax = 0x4700;
     regs.dx = drive;
     result.text[0] = backslash;

@@ -17,12 +17,12 @@ constexpr uint8_t abnormalEndBase = 20;
 
 // INT 21h 2901h into the FCB from a tail position; gives the position where the parse stopped.
 uint16_t parseIntoFcb(uint16_t position, uint16_t fcb) {
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     regs.ax = 0x2901;
     regs.ds = regs.es = platform::ownSegment();
     regs.si = static_cast<uint16_t>(tailOffset + position);
     regs.di = fcb;
-    platform::interrupt(0x21, regs);
+    callWithRegisters(0x21);
     return static_cast<uint16_t>(regs.si - tailOffset);
 }
 
@@ -63,7 +63,7 @@ uint8_t execCommand() {
     uint16_t next = parseIntoFcb(context.argsWord1 != noPosition ? context.argsWord1 : start, firstFcb);
     parseIntoFcb(context.argsWord2 != noPosition ? context.argsWord2 : next, secondFcb);
 
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     platform::shrinkOwnBlock(regs);  // a failure only leaves the child less memory
     const uint16_t segment = platform::ownSegment();
     platform::ExecParameterBlock block{

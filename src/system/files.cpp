@@ -29,7 +29,7 @@ uint8_t fullPathCommand() {
         path[length++] = '.';
         path[length] = '\0';
     }
-    Registers regs;
+    Registers& regs = clearedRegisters();
     regs.ax = 0x6000;
     result.text[0] = 0;  // a DOS without the call leaves the buffer as it was
     platform::interruptWithBuffers(0x21, regs, path, static_cast<uint16_t>(length + 1), result.text, 128);

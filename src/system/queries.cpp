@@ -33,11 +33,11 @@ uint8_t dosVersionCommand() {
 
 // Set date with the impossible date "DESQ", which DESQview answers and DOS rejects.
 uint8_t desqviewCommand() {
-    Registers regs;
+    Registers& regs = clearedRegisters();
     regs.ax = 0x2B01;
     regs.cx = 0x4445;
     regs.dx = 0x5351;
-    platform::interrupt(0x21, regs);
+    callWithRegisters(0x21);
     if (regs.al() == 0xFF) return numberResult(0);
     return versionResult(regs.bh(), regs.bl(), regs.bh());
 }
@@ -53,14 +53,14 @@ uint8_t windows() {
     uint8_t enhanced = multiplex(0x1600);
     uint8_t seen = static_cast<uint8_t>((realOrStandard ^ 0x80) | (enhanced & 0x7F));
     if (seen == 0x80) {
-        Registers regs;
+        Registers& regs = clearedRegisters();
         regs.ax = 0x1605;
         regs.dx = 0x0001;
         regs.di = 0x0300;
-        platform::interrupt(0x2F, regs);
+        callWithRegisters(0x2F);
         if (regs.cx == 0) {
             regs.ax = 0x1606;
-            platform::interrupt(0x2F, regs);
+            callWithRegisters(0x2F);
         }
     }
     return numberResult(seen != 0);

@@ -37,14 +37,14 @@ void pace() {
 }
 
 // INT 21h 3Fh or 40h with a buffer in the text block.
-platform::Registers blockTransfer(uint8_t function, uint16_t handle, uint16_t offset, uint16_t count) {
-    platform::Registers regs;
+const platform::Registers& blockTransfer(uint8_t function, uint16_t handle, uint16_t offset, uint16_t count) {
+    platform::Registers& regs = clearedRegisters();
     regs.ax = platform::pair(function, 0);
     regs.bx = handle;
     regs.cx = count;
     regs.ds = bufferSegment;
     regs.dx = offset;
-    platform::interrupt(0x21, regs);
+    callWithRegisters(0x21);
     return regs;
 }
 
@@ -55,7 +55,7 @@ uint8_t movingTextCommand() {
     OpenedFile file = openFileWithSize(context.quotedArg);
     if (file.error != 0 || file.size == 0) invalidCommandExit();
     uint16_t count = file.size > bufferBytes ? bufferBytes : static_cast<uint16_t>(file.size);
-    platform::Registers read = blockTransfer(0x3F, file.handle, 0, count);
+    const platform::Registers& read = blockTransfer(0x3F, file.handle, 0, count);
     if (read.carry() || read.ax < shortestText) invalidCommandExit();
     const uint16_t positions = static_cast<uint16_t>(read.ax - windowBytes);
     commandPrompt();

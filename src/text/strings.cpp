@@ -46,15 +46,15 @@ bool standardInputIsConsole() {
 // as buffered input echoes it.
 void lineSource() {
     showPrompt();
-    platform::Registers regs;
+    platform::Registers& regs = clearedRegisters();
     if (standardInputIsConsole()) {
         result.capacity = 255;
         regs.ax = 0x0A00;
-        platform::interruptWithBuffer(0x21, regs, &result);
+        callWithBuffer(&result);
     } else {
         regs.ax = 0x3F00;
         regs.cx = 254;  // as many as buffered input takes
-        platform::interruptWithBuffer(0x21, regs, result.text);
+        callWithBuffer(result.text);
         const uint8_t count = regs.carry() ? 0 : regs.al();
         uint8_t length = 0;
         for (uint8_t c; length < count && (c = result.text[length]) != carriageReturn && c != lineFeed &&

@@ -149,6 +149,7 @@ TEST(HelpPager, ReadsTheScreensFromTheProgramFile) {
         const char* path;         // PATH
         bool shown;
     };
+    const std::string longEntry = "C:\\" + std::string(75, 'D') + ";C:\\TOOLS";
     const Case cases[] = {
         {"DOS 3: the path behind the environment", 3, "C:\\TOOLS\\VOK.EXE", "C:\\TOOLS\\VOK.EXE", "", true},
         {"DOS 3 does not search", 3, "C:\\TOOLS\\VOK.EXE", "C:\\VOK.EXE", "C:\\", false},
@@ -156,6 +157,7 @@ TEST(HelpPager, ReadsTheScreensFromTheProgramFile) {
         {"DOS 2: PATH, with and without a backslash", 2, "", "C:\\TOOLS\\VOK.EXE", ";C:\\NONE;C:\\TOOLS\\", true},
         {"DOS 2: PATH's last entry", 2, "", "C:\\TOOLS\\VOK.EXE", "C:\\NONE;C:\\TOOLS", true},
         {"DOS 2: not found", 2, "", "C:\\TOOLS\\VOK.EXE", "C:\\NONE", false},
+        {"DOS 2: a PATH entry longer than the name", 2, "", "C:\\TOOLS\\VOK.EXE", longEntry.c_str(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
