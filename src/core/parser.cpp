@@ -46,11 +46,11 @@ constexpr SwitchFlags switchFlags = [] {
     return t;
 }();
 
-// The scan of one tail: the position of the next character, the word's flags and what is
-// found so far.
 // The tail being parsed, and the one the command was parsed from.
 const uint8_t* parsedTail;
 
+// The scan of one tail: the position of the next character, the word's flags and what is
+// found so far.
 struct Scan {
     uint8_t word;
     uint16_t position;

@@ -313,11 +313,11 @@ Scenario commandLineRun(const Run& run, const std::string& file, const Options& 
 
 // --file HOST[=DOSNAME]: the host file under an upper-case 8.3 name that none of the session's
 // own files has, in the work directory.
-void copyFileIn(const std::string& spec, const fs::path& work, const std::vector<Scenario>& runs) {
-    size_t equals = spec.find('=');
-    fs::path host = spec.substr(0, equals);
+void copyFileIn(const std::string& argument, const fs::path& work, const std::vector<Scenario>& runs) {
+    size_t equals = argument.find('=');
+    fs::path host = argument.substr(0, equals);
     std::string name =
-        upper(equals == std::string::npos ? host.filename().string() : spec.substr(equals + 1));
+        upper(equals == std::string::npos ? host.filename().string() : argument.substr(equals + 1));
     if (!fs::is_regular_file(host)) throw FileError{"--file: no file " + host.string()};
     if (!isDosFileName(name)) throw FileError{"--file: " + name + " is not a DOS 8.3 name"};
     std::string base = name.substr(0, name.find('.'));
@@ -380,8 +380,8 @@ int runInteractive(const Options& options) {
         runs.push_back(run.kind == Run::Kind::vok ? commandLineRun(run, file, options)
                                                   : batchRun(run, file, runs));
     }
-    for (const std::string& spec : options.files)
-        copyFileIn(spec, work, runs);
+    for (const std::string& argument : options.files)
+        copyFileIn(argument, work, runs);
     writeBatchFiles(work, prologue, runs, false);
 
     SessionResult session = runSession(options, work);
