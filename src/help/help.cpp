@@ -20,13 +20,16 @@ namespace {
 
 using namespace help;
 
+// The program file the screens are read from, for the whole run of the pager.
+uint16_t programFile;
+
 // Reads a screen from the program file, unpacks it and writes it with DOS print string, one
 // line at a time.
 void showScreen(uint8_t screen) {
     char line[lineBufferSize];
     uint8_t length = 0;
     ScreenReader reader;
-    openScreen(reader, screen);
+    openScreen(reader, programFile, screen);
     // The file's bytes fill the line only as far as it holds, whatever they are.
     auto put = [&](char c) {
         if (length < lineBufferSize - 3) line[length++] = c;
@@ -45,7 +48,6 @@ void showScreen(uint8_t screen) {
             put(static_cast<char>(c));
         }
     }
-    closeScreen(reader);
 }
 
 constexpr char promptA[] = "Press Esc to exit, P to Pause - CR, or space bar for --More-- ";
@@ -95,6 +97,7 @@ void clearHelpScreen() {
 
 uint8_t helpPager() {
     screenAttribute = context.attributeValue;
+    programFile = openProgramFile();
     for (;;) {
         clearHelpScreen();
         printBanner();
@@ -110,6 +113,7 @@ uint8_t helpPager() {
         if (key == returnSurrogate) clearHelpScreen();
         break;
     }
+    closeProgramFile(programFile);
     platform::terminate(0);
 }
 

@@ -32,6 +32,13 @@ uint16_t fileCall(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, void* buff
     return regs.carry() ? 0 : regs.ax;
 }
 
+void refill(ScreenReader& reader) {
+    reader.at = 0;
+    reader.count = static_cast<uint8_t>(fileCall(0x3F00, reader.handle, sizeof reader.bytes, 0, reader.bytes));
+}
+
+}  // namespace
+
 // The program file. From DOS 3 on its path follows the environment's variables and a count.
 // DOS 2 does not say where the program came from: VOK.EXE in the current directory, then in
 // each directory of PATH, as the shell searched for it.
@@ -62,18 +69,15 @@ uint16_t openProgramFile() {
     return 0;
 }
 
-void refill(ScreenReader& reader) {
-    reader.at = 0;
-    reader.count = static_cast<uint8_t>(fileCall(0x3F00, reader.handle, sizeof reader.bytes, 0, reader.bytes));
+void closeProgramFile(uint16_t file) {
+    if (file != 0) fileCall(0x3E00, file, 0, 0, nullptr);
 }
 
-}  // namespace
-
-void openScreen(ScreenReader& reader, uint8_t screen) {
+void openScreen(ScreenReader& reader, uint16_t file, uint8_t screen) {
     reader.count = 0;
     reader.at = markerSize;
-    reader.handle = openProgramFile();
-    if (reader.handle == 0) return;
+    reader.handle = file;
+    if (file == 0) return;
     fileCall(0x4202, reader.handle, 0xFFFF, static_cast<uint16_t>(-recordDistance[screen]), nullptr);
     refill(reader);
     if (reader.bytes[0] != marker || reader.bytes[1] != '1' + screen) reader.count = 0;
@@ -87,10 +91,6 @@ uint8_t nextByte(ScreenReader& reader) {
         if (reader.count == 0) return 0;
     }
     return reader.bytes[reader.at++];
-}
-
-void closeScreen(ScreenReader& reader) {
-    if (reader.handle != 0) fileCall(0x3E00, reader.handle, 0, 0, nullptr);
 }
 
 }  // namespace vok::help
