@@ -40,24 +40,24 @@ bool matchesAt(uint16_t segment, uint16_t at, const uint8_t* bytes, uint16_t cou
 }  // namespace
 
 void checkTrace(const EnvironmentBlock& block) {
-    VariableLocation trace = findVariable(block, traceName, sizeof traceName);
-    if (!trace.found) return;
-    if (toUpperBlank(peekByte(block.segment, trace.value)) == 'O' &&
-        toUpperBlank(peekByte(block.segment, static_cast<uint16_t>(trace.value + 1))) == 'N')
+    uint16_t value = findVariable(block, traceName, sizeof traceName);
+    if (value == 0) return;
+    if (toUpperBlank(peekByte(block.segment, value)) == 'O' &&
+        toUpperBlank(peekByte(block.segment, static_cast<uint16_t>(value + 1))) == 'N')
         traceEnabled = true;
 }
 
 void removeVariable(EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength) {
-    VariableLocation target = findVariable(block, name, nameLength);
-    if (!target.found) return;
-    uint16_t next = target.value;
+    uint16_t next = findVariable(block, name, nameLength);
+    if (next == 0) return;
+    const uint16_t start = static_cast<uint16_t>(next - nameLength);
     while (peekByte(block.segment, next) != 0)
         ++next;
     ++next;
-    uint16_t to = target.name;
+    uint16_t to = start;
     for (uint16_t from = next; from <= block.end; ++from, ++to)
         pokeByte(block.segment, to, peekByte(block.segment, from));
-    block.end = static_cast<uint16_t>(block.end - (next - target.name));
+    block.end = static_cast<uint16_t>(block.end - (next - start));
 }
 
 bool locateEnvironment(bool primary, EnvironmentBlock& block) {
@@ -89,13 +89,13 @@ PatternMatch findPattern(uint8_t firstByte, const uint8_t* rest, uint16_t restLe
 // A zero byte followed by the name, over the list, as if a zero stood in front of the list:
 // the name at the start of one of its strings, within the list. The strings are taken one by
 // one, each skipped with one string instruction, which a run pays for on every lookup.
-VariableLocation findVariable(const EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength) {
+uint16_t findVariable(const EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength) {
     for (uint16_t at = 0; at < block.end;) {
         if (uint32_t(at) + nameLength <= block.end && matchesAt(block.segment, at, name, nameLength))
-            return {true, at, static_cast<uint16_t>(at + nameLength)};
+            return static_cast<uint16_t>(at + nameLength);
         at = static_cast<uint16_t>(platform::scanForByte(block.segment, at, uint16_t(block.end - at), 0) + 1);
     }
-    return {false, 0, 0};
+    return 0;
 }
 
 bool storeResultVariable(const StoreTarget& target, StoreMode mode) {
@@ -124,15 +124,15 @@ bool storeResultVariable(const StoreTarget& target, StoreMode mode) {
 int16_t incrementVariable(const uint8_t* name, uint8_t nameLength) {
     EnvironmentBlock block;
     if (!locateEnvironment(false, block)) return -1;
-    VariableLocation counter = findVariable(block, name, nameLength);
-    if (!counter.found) return -1;
-    uint8_t code = peekByte(block.segment, counter.value);
+    uint16_t value = findVariable(block, name, nameLength);
+    if (value == 0) return -1;
+    uint8_t code = peekByte(block.segment, value);
     if (code == 0) return -1;  // an empty value has no character to raise
     // FFh wraps to 0, which written in place would end the list early: report the wrap and
     // leave the byte for the caller to store anew.
     if (code == 0xFF) return 0;
     code = static_cast<uint8_t>(code + 1);
-    pokeByte(block.segment, counter.value, code);
+    pokeByte(block.segment, value, code);
     return code;
 }
 
