@@ -12,6 +12,17 @@ namespace {
 
 constexpr uint8_t traceName[] = {'V', 'O', 'K', '?', '='};
 constexpr char environmentLabel[] = "\rEnvironment: ";
+constexpr uint8_t comspecName[] = {'C', 'O', 'M', 'S', 'P', 'E', 'C', '='};
+
+// SvarCOM's resident part, the PSP that runs the shell's programs, reloads the shell from the
+// path at the offset it keeps in its word 1CEh; the shell sets that word only before its own
+// commands. The part is known by its signature at 100h and its fallback path "X:\COMMAND.COM"
+// (the drive letter patched) at 1D0h.
+constexpr uint16_t residentSignatureAt = 0x100;
+constexpr uint8_t residentSignature[] = {0x83, 0x19, 0x85, 0x19, 0x17, 0x20, 0x19, 0x20};
+constexpr uint16_t residentComspecAt = 0x1CE;
+constexpr uint16_t residentFallbackAt = 0x1D1;
+constexpr uint8_t residentFallback[] = ":\\COMMAND.COM";  // with its zero
 
 using platform::peekByte;
 using platform::pokeByte;
@@ -37,6 +48,15 @@ bool matchesAt(uint16_t segment, uint16_t at, const uint8_t* bytes, uint16_t cou
     return true;
 }
 
+// After a change that moves the list or adds to it: when the block's shell is that resident
+// part, its word as the shell would set it (0 without COMSPEC).
+void refreshResidentComspec(const EnvironmentBlock& block) {
+    if (!matchesAt(block.shell, residentSignatureAt, residentSignature, sizeof residentSignature) ||
+        !matchesAt(block.shell, residentFallbackAt, residentFallback, sizeof residentFallback))
+        return;
+    platform::pokeWord(block.shell, residentComspecAt, findVariable(block, comspecName, sizeof comspecName));
+}
+
 }  // namespace
 
 void checkTrace(const EnvironmentBlock& block) {
@@ -58,6 +78,7 @@ void removeVariable(EnvironmentBlock& block, const uint8_t* name, uint8_t nameLe
     for (uint16_t from = next; from <= block.end; ++from, ++to)
         pokeByte(block.segment, to, peekByte(block.segment, from));
     block.end = static_cast<uint16_t>(block.end - (next - start));
+    refreshResidentComspec(block);
 }
 
 bool locateEnvironment(bool primary, EnvironmentBlock& block) {
@@ -117,6 +138,8 @@ bool storeResultVariable(const StoreTarget& target, StoreMode mode) {
         pokeByte(block.segment, at++, result.text[result.start + i]);
     pokeByte(block.segment, at++, 0);
     pokeByte(block.segment, at, 0);
+    block.end = at;
+    refreshResidentComspec(block);
     if (traceEnabled) writeTraceLine(environmentLabel, sizeof environmentLabel - 1);
     return true;
 }

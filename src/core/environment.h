@@ -32,6 +32,7 @@ uint16_t findVariable(const EnvironmentBlock& block, const uint8_t* name, uint8_
 // "VOK?=" with a value that begins with ON in any case turns the trace on.
 void checkTrace(const EnvironmentBlock& block);
 // Removes the variable: the variables behind it, and the end of the list, move down over it.
+// This and the append of storeResultVariable keep SvarCOM's pointer to COMSPEC right.
 void removeVariable(EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength);
 
 // Where the result goes: the name with its "=", and whether into the primary shell's block.

@@ -29,6 +29,7 @@ bool environmentOf(uint16_t psp, EnvironmentBlock& block) {
     if (type != 'M' && type != 'Z') return false;
     uint16_t paragraphs = peekWord(mcb, 3);
     block.segment = segment;
+    block.shell = psp;
     block.size = paragraphs >= 0x1000 ? 0xFFF0 : static_cast<uint16_t>(paragraphs * 16);
     return true;
 }

@@ -45,7 +45,7 @@ void refill(ScreenReader& reader) {
 uint16_t openProgramFile() {
     char name[80];
     OwnEnvironment environment = ownEnvironment();
-    EnvironmentBlock block{environment.segment, 0, environment.end};
+    EnvironmentBlock block{environment.segment, 0, environment.end, 0};
     bool dos2 = majorOf(reportedDosVersion()) < 3;
     uint16_t at = static_cast<uint16_t>(block.end + 3);  // the list's end, the count
     if (dos2) {
