@@ -109,10 +109,12 @@ PatternMatch findPattern(uint8_t firstByte, const uint8_t* rest, uint16_t restLe
 
 // A zero byte followed by the name, over the list, as if a zero stood in front of the list:
 // the name at the start of one of its strings, within the list. The strings are taken one by
-// one, each skipped with one string instruction, which a run pays for on every lookup.
+// one, each skipped with one string instruction, which a run pays for on every lookup; only a
+// string that starts with the name's first byte is compared further.
 uint16_t findVariable(const EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength) {
     for (uint16_t at = 0; at < block.end;) {
-        if (uint32_t(at) + nameLength <= block.end && matchesAt(block.segment, at, name, nameLength))
+        if (uint32_t(at) + nameLength <= block.end && peekByte(block.segment, at) == name[0] &&
+            matchesAt(block.segment, at, name, nameLength))
             return static_cast<uint16_t>(at + nameLength);
         at = static_cast<uint16_t>(platform::scanForByte(block.segment, at, uint16_t(block.end - at), 0) + 1);
     }
@@ -131,14 +133,14 @@ bool storeResultVariable(const StoreTarget& target, StoreMode mode) {
     if (int32_t(block.end) + target.nameLength + result.length >= int32_t(block.size) - 2) return false;
     if (result.length == 0) return true;
     applyCaseToResult();
-    uint16_t at = block.end;
+    // The entry, its zero and the new end of the list at the end, which moves past them.
+    uint16_t& at = block.end;
     for (uint8_t i = 0; i < target.nameLength; ++i)
         pokeByte(block.segment, at++, target.name[i]);
     for (uint8_t i = 0; i < result.length; ++i)
         pokeByte(block.segment, at++, result.text[result.start + i]);
     pokeByte(block.segment, at++, 0);
     pokeByte(block.segment, at, 0);
-    block.end = at;
     refreshResidentComspec(block);
     if (traceEnabled) writeTraceLine(environmentLabel, sizeof environmentLabel - 1);
     return true;
