@@ -347,6 +347,7 @@ public:
     const std::string& name() const { return fn.name; }
     // Then, with every function's entry registers known, the rest.
     void translate() {
+        computeHighLiveness();
         computeFlagStates();
         checkStatusReads();
         assignRegisters();
@@ -470,43 +471,71 @@ private:
         return u;
     }
 
+    // Flag liveness, within each block (no flag lives across a label).
     void computeLiveness() {
         for (const Block& b : blocks) {
             uint8_t live = 0;
-            uint16_t high = 0xffff;
             for (auto it = b.insns.rbegin(); it != b.insns.rend(); ++it) {
                 Insn& i = insns[*it];
                 i.liveAfter = live;
-                i.highLiveAfter = high;
                 live = (live & ~i.info.defines) | uses(i);
                 if (endsFlow(i.info.op)) live = 0;
-                high = highLiveBefore(i, high);
             }
         }
     }
 
-    // High-byte liveness: a byte operation writing register rN clears its high byte, so the
-    // clearing is emitted only where a later word read sees it.
-    static uint16_t highLiveBefore(const Insn& i, uint16_t high) {
+    // High-byte liveness over the control flow graph: a byte operation writing register rN
+    // clears its high byte, so the clearing is emitted only where a later word read sees it.
+    void computeHighLiveness() {
+        size_t n = blocks.size();
+        std::vector<uint16_t> in(n, 0);
+        std::vector<std::vector<int>> succ(n);
+        for (size_t b = 0; b < n; ++b) succ[b] = successors(b);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (size_t b = n; b-- > 0;) {
+                uint16_t high = 0;
+                for (int t : succ[b]) high |= in[t];
+                for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
+                    insns[*it].highLiveAfter = high;
+                    high = highLiveBefore(insns[*it], high);
+                }
+                if (high != in[b]) {
+                    in[b] = high;
+                    changed = true;
+                }
+            }
+        }
+    }
+
+    uint16_t highLiveBefore(const Insn& i, uint16_t high) const {
         const Op op = i.info.op;
-        if (op == Op::Call || isJump(op) || op == Op::Br || op == Op::Ret) return 0xffff;
         const auto& ops = i.in.operands;
+        if (op == Op::Ret) return 0x07f0 | resultRegisters();
+        if (isJump(op)) return high;
+        if (op == Op::Call) {
+            high = (high & ~0xf800) | callArguments(ops[0]);
+            if (ops[0].reg >= 0) high |= 1u << ops[0].reg;
+            return high;
+        }
         for (size_t k = 0; k < ops.size(); ++k) {
             const Operand& o = ops[k];
-            bool dst = k + 1 == ops.size();
-            if (o.mode == Mode::Register && o.reg >= 0) {
-                bool writesOnly = dst && (op == Op::Mov || op == Op::Clr || op == Op::Pop);
-                bool reads = !writesOnly;
-                if (dst && i.in.byte && writes(op)) {
-                    // a byte write: bits 8-15 become 0; its own read is of the low byte
+            bool dst = k + 1 == ops.size() && op != Op::Push && op != Op::Br &&
+                       !(op == Op::Mov && o.mode == Mode::Register && o.reg == 0);
+            if (o.reg < 0) continue;
+            if (o.mode != Mode::Register) {
+                high |= 1u << o.reg;  // an address
+                continue;
+            }
+            if (dst && writes(op)) {
+                bool onlyWrites = op == Op::Mov || op == Op::Clr || op == Op::Pop;
+                if (i.in.byte || onlyWrites) {
+                    // a byte write leaves bits 8-15 zero; its own read is of the low byte
                     high &= ~(1u << o.reg);
                     continue;
                 }
-                if (reads && !i.in.byte) high |= 1u << o.reg;
-                if (dst && !i.in.byte && writesOnly) high &= ~(1u << o.reg);
-            } else if (o.reg >= 0) {
-                high |= 1u << o.reg;  // an address
             }
+            if (!i.in.byte) high |= 1u << o.reg;
         }
         return high;
     }
