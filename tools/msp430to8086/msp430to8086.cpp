@@ -1063,6 +1063,13 @@ private:
             finishByte(i, d, writesDst, viaBx);
             return;
         }
+        if (mnemonic == "add" && s.mode == Mode::Register && d.mode == Mode::Register && s.reg == d.reg &&
+            loc[d.reg].x86 == NoReg) {
+            // a memory word doubled: shifted in place, with add's flags
+            x(std::string("shl") + suffix(byte) + " " + loc[d.reg].word);
+            finishByte(i, d, writesDst, false);
+            return;
+        }
         XOp S;
         if (viaBx && s.mode == Mode::Register && s.reg == d.reg) {
             S = {XOp::Reg, BX, "", NoReg};
@@ -1087,12 +1094,8 @@ private:
         if (S.kind == XOp::Mem && isMemoryDestination(d) && !viaBx) S = toScratch(S, byte);
         XOp D = viaBx ? XOp{XOp::Reg, BX, "", NoReg} : destination(d, byte);
         if (D.kind == XOp::Mem && S.kind == XOp::Mem) S = toScratch(S, byte);
-        if (mnemonic == "add" && s.mode == Mode::Register && d.mode == Mode::Register && s.reg == d.reg &&
-            D.kind == XOp::Mem)
-            x(std::string("shl") + suffix(byte) + " " + render(D, byte));
-        else
-            x(mnemonic + suffix(byte) + " " + render(S, byte) + ", " + render(D, byte),
-              mnemonic != "mov" && i.info.defines == 0);
+        x(mnemonic + suffix(byte) + " " + render(S, byte) + ", " + render(D, byte),
+          mnemonic != "mov" && i.info.defines == 0);
         finishByte(i, d, writesDst, viaBx);
     }
 
