@@ -937,9 +937,10 @@ private:
         if (o.reg == 1) {
             if (bpBusy) refuse(lineNumber, "operand combination needs a third scratch register");
             if (!bpValid) {
-                x("movw %sp, %bp");
+                // emitted ahead of the instruction's lines (and of a pushf around them)
+                bpCopyHere = true;
                 bpValid = true;
-                bpOffset = -2 * static_cast<long>(extraPushes);
+                bpOffset = 0;
             }
             bpPinned = true;
             return {XOp::Mem, NoReg, std::to_string(*o.value() - bpOffset) + "(%bp)", BP};
@@ -1359,16 +1360,15 @@ private:
         flushLines(i);
     }
 
-    int extraPushes = 0;
+    bool bpCopyHere = false;  // this instruction's x(r1) operand needs BP = SP first
 
     void flushLines(const Insn& i) {
         bool clobbers = false;
         for (auto& l : lines) clobbers |= l.second;
         bool wrap = clobbers && i.info.defines == 0 && i.liveAfter != 0;
-        if (wrap) {
-            // pushf moved SP; a BP copy made inside is 2 too low
-            out.push_back("\tpushf");
-        }
+        if (bpCopyHere) out.push_back("\tmovw %sp, %bp");
+        bpCopyHere = false;
+        if (wrap) out.push_back("\tpushf");
         for (auto& l : lines) out.push_back(l.first);
         if (wrap) out.push_back("\tpopf");
         lines.clear();
@@ -1385,12 +1385,7 @@ private:
                 out.push_back(blocks[b].label + ":");
                 bpValid = false;
             }
-            for (int k : blocks[b].insns) {
-                const Insn& i = insns[k];
-                // a copy of SP made inside a pushf/popf pair would be off by the pushed word
-                extraPushes = (i.info.defines == 0 && i.liveAfter != 0) ? 1 : 0;
-                emitInstruction(i);
-            }
+            for (int k : blocks[b].insns) emitInstruction(insns[k]);
         }
         for (const std::string& t : fn.trailer) out.push_back(t);
     }
