@@ -664,7 +664,6 @@ private:
             // the emitter keeps the flags where they are live and may clobber them elsewhere
             return i.liveAfter ? s : FlagState{};
         }
-        const auto& d = i.in.operands.empty() ? Operand{} : i.in.operands.back();
         switch (op) {
         case Op::Add: case Op::Addc: case Op::Rla: return with(Carry::Same, true);
         case Op::Sub: case Op::Subc: case Op::Cmp: case Op::Tst: return with(Carry::Inverted, true);
@@ -690,7 +689,7 @@ private:
             r.cZero = op == Op::Clrc;
             return r;
         }
-        default: (void)d; return FlagState{};
+        default: return FlagState{};
         }
     }
 
