@@ -4,23 +4,25 @@
 # by mkdosexe. They land in ${CMAKE_BINARY_DIR}/dos8086, beside the 386 build's.
 #
 # Without clang 14 (scripts/setup.sh installs it) configure leaves this build out and says so:
-# VOK_DOS8086_PROGRAMS is then OFF.
+# VOK_DOS8086_PROGRAMS is then OFF. The MSP430 and translated assembly of each program lie
+# beside its output (vok.msp430.s, vok.8086.S), the objects, ELF file and map in the build
+# tree's directory of the caller.
 
 set(DOS8086_SEAM_DIR ${PROJECT_SOURCE_DIR}/src/platform/dos8086)
 set(DOS8086_LINKER_SCRIPT ${DOS8086_SEAM_DIR}/tiny.ld)
 set(DOS8086_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos8086)
 
-include(cmake/Msp430.cmake OPTIONAL RESULT_VARIABLE msp430_pipeline)
-if(NOT msp430_pipeline)
-    message(STATUS "The 8086 build is left out: there is no MSP430 pipeline (cmake/Msp430.cmake) yet")
-    set(VOK_DOS8086_PROGRAMS OFF)
-    return()
-endif()
-if(NOT MSP430_FOUND)
-    message(STATUS "The 8086 build is left out: ${MSP430_PROBLEM} (scripts/setup.sh installs clang 14)")
-    set(VOK_DOS8086_PROGRAMS OFF)
-    return()
-endif()
+# Without clang and LLVM 14 configure leaves the 8086 build out, as cmake/Msp430.cmake would
+# stop it.
+foreach(tool clang++ llvm-link opt llc)
+    find_program(DOS8086_${tool} ${tool}-14)
+    if(NOT DOS8086_${tool})
+        message(STATUS "The 8086 build is left out: no ${tool}-14 (scripts/setup.sh installs clang 14)")
+        set(VOK_DOS8086_PROGRAMS OFF)
+        return()
+    endif()
+endforeach()
+include(cmake/Msp430.cmake)
 
 # The seam's assembly, every file under .arch i8086 (break_guard.S is shared with the 386 build),
 # preprocessed for the record's offsets (register_record.h); once for all programs.
@@ -40,14 +42,19 @@ target_compile_options(dos8086_seam PRIVATE -m32 -Wa,--fatal-warnings)
 function(add_dos8086_program name)
     cmake_parse_arguments(ARG "" "FORMAT;OUTPUT;ENTRY;STACK;TRAILER" "SOURCES" ${ARGN})
     set(work ${CMAKE_CURRENT_BINARY_DIR}/${name})
-    set(assembly ${work}/${name}.s)
-    msp430_translate(${name}_translation OUTPUT ${assembly} ENTRY ${ARG_ENTRY}
-                     SOURCES ${ARG_SOURCES} ${DOS8086_SEAM_DIR}/platform.cpp)
+    get_filename_component(stem ${ARG_OUTPUT} NAME_WE)
+    string(TOLOWER ${stem} stem)
+    set(msp430 ${DOS8086_OUTPUT_DIR}/${stem}.msp430.s)
+    set(assembly ${DOS8086_OUTPUT_DIR}/${stem}.8086.S)
+    msp430_whole_program(OUTPUT ${msp430} ENTRY ${ARG_ENTRY}
+                         SOURCES ${ARG_SOURCES} ${DOS8086_SEAM_DIR}/platform.cpp)
+    msp430_translate(INPUT ${msp430} OUTPUT ${assembly})
     add_custom_command(
         OUTPUT ${work}/${name}.o
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
         COMMAND as --32 --fatal-warnings -o ${work}/${name}.o ${assembly}
         DEPENDS ${assembly}
-        COMMENT "Assembling ${name}.s")
+        COMMENT "Assembling ${stem}.8086.S")
     set(elf ${work}/${name}.elf)
     add_custom_command(
         OUTPUT ${elf}

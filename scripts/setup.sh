@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Installs on Debian what is missing:
-#   scripts/setup.sh run     what building the DOS programs (both builds) and running them in
-#                            DOSBox needs
+#   scripts/setup.sh run     what building the DOS programs and running them in DOSBox needs
 #   scripts/setup.sh qemu    that, and QEMU's PC
 #   scripts/setup.sh [test]  all that, and what the tests need: GoogleTest, zlib and the
 #                            console fonts (the README's pictures), clang and the fuzzer's runtime
@@ -19,8 +18,8 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
 command -v dosbox >/dev/null || missing+=(dosbox)
 command -v mcopy >/dev/null || missing+=(mtools)
-# the 8086 build (build/dos8086): clang and LLVM pinned to 14, whose MSP430 assembly the
-# translator reads
+# the 8086 build: clang 14's MSP430 back end, pinned (its assembly is what tools/msp430to8086
+# reads; cmake/Msp430.cmake refuses another major version)
 command -v clang++-14 >/dev/null || missing+=(clang-14)
 command -v llc-14 >/dev/null || missing+=(llvm-14)
 if [ "$mode" != run ]; then

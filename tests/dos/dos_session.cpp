@@ -139,20 +139,17 @@ void copyPrograms(const SessionOptions& options, const fs::path& work, const std
             throw FileError{file + " is missing in " + options.dosDir.string() +
                             ": build the DOS targets first (cmake --build)"};
     }
-    std::vector<fs::path> directories{options.dosDir};
-    if (options.programsDir) {
-        for (const char* file : {"VOK.EXE", "KIV.COM"})
-            if (!fs::exists(*options.programsDir / file))
-                throw FileError{std::string(file) + " is missing in " + options.programsDir->string() +
-                                ": build the DOS targets first (cmake --build)"};
-        directories.push_back(*options.programsDir);
+    for (const auto& entry : fs::directory_iterator(options.dosDir)) {
+        if (!entry.is_regular_file()) continue;
+        fs::copy_file(entry.path(), work / upper(entry.path().filename().string()),
+                      fs::copy_options::overwrite_existing);
     }
-    for (const fs::path& directory : directories) {
-        for (const auto& entry : fs::directory_iterator(directory)) {
-            if (!entry.is_regular_file()) continue;
-            fs::copy_file(entry.path(), work / upper(entry.path().filename().string()),
-                          fs::copy_options::overwrite_existing);
-        }
+    if (!options.programsDir) return;
+    for (const char* file : {"VOK.EXE", "KIV.COM"}) {
+        if (!fs::exists(*options.programsDir / file))
+            throw FileError{std::string(file) + " is missing in " + options.programsDir->string() +
+                            ": build the DOS targets first (cmake --build)"};
+        fs::copy_file(*options.programsDir / file, work / file, fs::copy_options::overwrite_existing);
     }
 }
 
