@@ -864,13 +864,19 @@ private:
         loc[13].x86 = DX;
         loc[14].x86 = CX;
         loc[1].x86 = SP;
+        // the bytes SI or DI saves over the memory word: an address base no copy into BX, a
+        // word operand the memory reference; a byte operand less, as it goes through BL
         std::array<int, 16> count{};
         for (const Insn& i : insns)
-            for (const Operand& o : i.in.operands)
-                if (o.reg >= 4 && o.reg <= 10) count[o.reg] += (o.mode == Mode::Register && i.in.byte) ? 1 : 2;
+            for (const Operand& o : i.in.operands) {
+                if (o.reg < 4 || o.reg > 10) continue;
+                if (o.mode != Mode::Register) count[o.reg] += 4;
+                else if (i.info.op == Op::Push || i.info.op == Op::Pop) count[o.reg] += 3;
+                else count[o.reg] += i.in.byte ? 1 : 2;
+            }
         std::vector<int> order;
         for (int r = 4; r <= 10; ++r)
-            if (count[r]) order.push_back(r);
+            if (count[r] > 0) order.push_back(r);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count[a] > count[b]; });
         if (order.size() > 0) loc[order[0]].x86 = SI;
         if (order.size() > 1) loc[order[1]].x86 = DI;
@@ -1062,10 +1068,17 @@ private:
             S = {XOp::Reg, BX, "", NoReg};
         } else if (viaBx && s.mode == Mode::Register && loc[s.reg].x86 != NoReg && !hasByte(loc[s.reg].x86)) {
             // SI with DI: the word operation has the same low byte; only its flags differ
-            if (i.liveAfter || (mnemonic != "add" && mnemonic != "sub" && mnemonic != "and" &&
-                                mnemonic != "or" && mnemonic != "xor"))
-                refuse(lineNumber, "byte operation between SI and DI whose flags are read");
-            x(mnemonic + "w " + locText(s.reg) + ", %bx", true);
+            if (!i.liveAfter && (mnemonic == "add" || mnemonic == "sub" || mnemonic == "and" ||
+                                 mnemonic == "or" || mnemonic == "xor")) {
+                x(mnemonic + "w " + locText(s.reg) + ", %bx", true);
+            } else {
+                // the source's low byte in AL, AX kept in BP meanwhile
+                x("xchgw %ax, %bp");
+                x("movw " + locText(s.reg) + ", %ax");
+                x(mnemonic + "b %al, %bl", i.info.defines == 0);
+                x("xchgw %ax, %bp");
+                bpValid = false;
+            }
             finishByte(i, d, writesDst, viaBx);
             return;
         } else {
