@@ -1,30 +1,30 @@
-// The interrupt call with the register record (and a way in that sets DS:DX to a buffer
-// first), and EXEC, for translated code: arguments in AX, DX, CX (r12, r13, r14); SI, DI, DS
+// platform::interrupt (with a way in that sets DS:DX to a buffer first, interruptWithBuffer)
+// and platform::execProgram for translated code, under their C++ names, so that the translator
+// reads their arguments from the names: arguments in AX, DX, CX (r12, r13, r14); SI, DI, DS
 // and ES are preserved, the other registers and the flags are not.
 #include "register_record.h"
 
         .arch   i8086
         .code16
 
-// void dosCallWithBuffer(platform::Registers* regs /* AX */, void* buffer /* DX */)
-// INT 21h with DS:DX the buffer in our segment, on as dosInterrupt.
-        .section .text.dosInterrupt, "ax"
-        .globl  dosCallWithBuffer
-dosCallWithBuffer:
-        movw    %ax, %bx
+// void platform::interruptWithBuffer(uint8_t number /* AL */, Registers& regs /* DX */,
+//                                    void* buffer /* CX */)
+// DS:DX the buffer in our segment, on as interrupt.
+        .section .text.platformInterrupt, "ax"
+        .globl  _ZN8platform19interruptWithBufferEhRNS_9RegistersEPv
+_ZN8platform19interruptWithBufferEhRNS_9RegistersEPv:
+        movw    %dx, %bx
         movw    %ds, REGISTERS_DS(%bx)
-        movw    %dx, REGISTERS_DX(%bx)
-        movw    %bx, %dx
-        movb    $0x21, %al
+        movw    %cx, REGISTERS_DX(%bx)
 
-// void dosInterrupt(uint8_t number /* AL */, platform::Registers* regs /* DX */)
+// void platform::interrupt(uint8_t number /* AL */, Registers& regs /* DX */)
 // The INT instruction's number byte is patched; the jump after the patch empties the prefetch
 // queue (4 bytes on an 8088, 6 on an 8086), which may already hold the old byte. The carry
 // goes in as the record has it, so that a caller can preset it and a service that does not
 // exist (and leaves the flags alone) reads as failure. INT 25h and 26h return with the
 // caller's flags still on the stack: SP comes back from storage.
-        .globl  dosInterrupt
-dosInterrupt:
+        .globl  _ZN8platform9interruptEhRNS_9RegistersE
+_ZN8platform9interruptEhRNS_9RegistersE:
         pushw   %si
         pushw   %di
         pushw   %ds
@@ -72,14 +72,14 @@ interruptNumber:
         popw    %si
         ret
 
-// void dosExec(const char* name /* AX */, platform::ExecParameterBlock* block /* DX */,
-//              platform::Registers* regs /* CX */)
+// void platform::execProgram(const char* programName /* AX */, ExecParameterBlock& block /* DX */,
+//                            Registers& regs /* CX */)
 // INT 21h AX=4B00h. DOS 2 returns from EXEC with every register but CS:IP destroyed: the
 // stack pointer and the record's address are kept in storage reached through CS, and the
 // stack is restored with interrupts disabled.
-        .section .text.dosExec, "ax"
-        .globl  dosExec
-dosExec:
+        .section .text.platformExecProgram, "ax"
+        .globl  _ZN8platform11execProgramEPKcRNS_18ExecParameterBlockERNS_9RegistersE
+_ZN8platform11execProgramEPKcRNS_18ExecParameterBlockERNS_9RegistersE:
         pushw   %si
         pushw   %di
         pushw   %ds
@@ -109,14 +109,14 @@ dosExec:
         ret
 
         // Each is set before it is read, so they live in bss, which the file does not hold.
-        .section .bss.dosInterrupt, "aw", @nobits
+        .section .bss.platformInterrupt, "aw", @nobits
         .balign 2
 regsPointer:
         .skip   2
 stackBeforeInterrupt:
         .skip   2
 
-        .section .bss.dosExec, "aw", @nobits
+        .section .bss.platformExecProgram, "aw", @nobits
         .balign 2
 execRegsPointer:
         .skip   2

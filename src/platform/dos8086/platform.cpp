@@ -1,26 +1,11 @@
-// The real machine for the 8086 build: the platform functions over the assembly routines of
-// interrupt.S, machine.S, startup.S and break_guard.S (platform/dos), which keep the calling convention of
-// translated code (arguments in r12 to r15: AX, DX, CX, msp430_r15). Each function here is a
-// call of one routine, inlined by the whole-program optimisation; nothing here needs more.
+// The real machine for the 8086 build: the platform functions that need no instruction of
+// their own. The others are assembly under their C++ names (interrupt.S, machine.S), as are
+// the start-up code (startup.S) and the break guard (platform/dos/break_guard.S), in the
+// calling convention of translated code.
 #include "platform/dos8086/register_record.h"
 #include "platform/platform.h"
 
 extern "C" {
-void dosInterrupt(uint8_t number, platform::Registers* regs);
-void dosCallWithBuffer(platform::Registers* regs, void* buffer);
-void dosExec(const char* name, platform::ExecParameterBlock* block, platform::Registers* regs);
-uint8_t farPeekByte(uint16_t segment, uint16_t offset);
-uint16_t farPeekWord(uint16_t segment, uint16_t offset);
-void farPokeByte(uint16_t segment, uint16_t offset, uint8_t value);
-void farPokeWord(uint16_t segment, uint16_t offset, uint16_t value);
-uint16_t farScanForByte(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value);
-uint8_t portIn(uint16_t port);
-void portOut(uint16_t port, uint8_t value);
-bool shiftCountUnmasked();
-bool nestedTaskFlagKept();
-[[noreturn]] void terminateProcess(uint8_t exitCode);
-[[noreturn]] void terminatePlainProcess();
-[[noreturn]] void restartMachine();
 extern uint16_t ownSegmentWord;  // startup.S: CS, stored once
 extern char __own_paragraphs[];  // the linker script: (stack top + 15) / 16, as an address
 extern platform::BreakGuard breakGuardState;
@@ -46,39 +31,12 @@ uint16_t offsetOf(const void* address) { return static_cast<uint16_t>(reinterpre
 
 }  // namespace
 
-void interrupt(uint8_t number, Registers& regs) { dosInterrupt(number, &regs); }
-
-void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
-    if (number == 0x21) return dosCallWithBuffer(&regs, buffer);
-    regs.ds = ownSegmentWord;
-    regs.dx = offsetOf(buffer);
-    dosInterrupt(number, &regs);
-}
-
 void interruptWithBuffers(uint8_t number, Registers& regs, void* atSi, uint16_t, void* atDi, uint16_t) {
     regs.ds = regs.es = ownSegmentWord;
     regs.si = offsetOf(atSi);
     regs.di = offsetOf(atDi);
-    dosInterrupt(number, &regs);
+    interrupt(number, regs);
 }
-
-void execProgram(const char* programName, ExecParameterBlock& block, Registers& regs) {
-    dosExec(programName, &block, &regs);
-}
-
-uint8_t peekByte(uint16_t segment, uint16_t offset) { return farPeekByte(segment, offset); }
-uint16_t peekWord(uint16_t segment, uint16_t offset) { return farPeekWord(segment, offset); }
-void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) { farPokeByte(segment, offset, value); }
-void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) { farPokeWord(segment, offset, value); }
-uint16_t scanForByte(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value) {
-    return farScanForByte(segment, offset, count, value);
-}
-
-uint8_t inPort(uint16_t port) { return portIn(port); }
-void outPort(uint16_t port, uint8_t value) { portOut(port, value); }
-
-bool shiftCountUnmasked() { return ::shiftCountUnmasked(); }
-bool nestedTaskFlagKept() { return ::nestedTaskFlagKept(); }
 
 // The PSP starts at offset 0 of our segment; the build's -fno-delete-null-pointer-checks
 // makes address 0 an ordinary one.
@@ -89,9 +47,5 @@ uint16_t ownParagraphs() { return offsetOf(__own_paragraphs); }
 BreakGuard& breakGuard() { return breakGuardState; }
 uint16_t breakHandlerOffset() { return offsetOf(breakGuardHandler); }
 uint16_t ctrlCHandlerOffset() { return offsetOf(ctrlCGuardHandler); }
-
-void terminate(uint8_t exitCode) { terminateProcess(exitCode); }
-void terminatePlain() { terminatePlainProcess(); }
-void restart() { restartMachine(); }
 
 }  // namespace platform
