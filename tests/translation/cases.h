@@ -1,4 +1,4 @@
-// The differential tier's small cases: one C++ source compiled for the host and, through the
+// The differential tier's small cases (cases_*.cpp): compiled for the host and, through the
 // 8086 build's pipeline, for the 8086, called with the same arguments in both. Fixed-width
 // types only, and nothing whose result depends on the width of int (16 bits on the MSP430,
 // 32 on the host): every result is the value the product would rely on.
@@ -14,6 +14,14 @@
 #define CASE_SHIFTS8(X) X(1) X(3) X(7)
 #define CASE_SHIFTS16(X) X(1) X(4) X(7) X(8) X(9) X(15)
 #define CASE_SHIFTS32(X) X(1) X(5) X(8) X(15) X(16) X(17) X(24) X(31)
+
+// Marks a case's definition: CMake lists the marked names of each source (with CASE_LIST
+// defined) as the entry points of its 8086 image, which nothing in the image calls.
+#ifdef CASE_LIST
+#define CASE CASE_ENTRY
+#else
+#define CASE
+#endif
 
 struct CaseRecord {
     uint16_t a;
@@ -72,6 +80,7 @@ bool k_i32_lt_0(int32_t a);
 bool k_i32_le_m70000(int32_t a);
 bool k_u32_eq_12345678(uint32_t a);
 bool k_u32_gt_ffff(uint32_t a);
+uint16_t count_differences(const uint8_t* a, const uint8_t* b, uint16_t n);
 
 // Carries and wide arithmetic.
 bool carry_add16(uint16_t a, uint16_t b);

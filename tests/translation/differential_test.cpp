@@ -28,17 +28,42 @@ namespace {
 using translation::CallResult;
 using translation::Emulator;
 
-Emulator& emulator() {
-    static Emulator instance(TRANSLATION_CASES_IMAGE);
+// The images of the case groups (one image a source of cases), each in its own emulator.
+class Images {
+public:
+    Images() {
+        std::stringstream list(TRANSLATION_CASE_IMAGES);
+        for (std::string path; std::getline(list, path, ',');) images_.push_back(std::make_unique<Emulator>(path));
+    }
+    // The emulator whose image holds the function, or null.
+    Emulator* find(const std::string& function) {
+        for (auto& image : images_)
+            if (image->loaded() && image->has(function)) return image.get();
+        return nullptr;
+    }
+    // Why a function is in no image: the images that did not load.
+    std::string missing(const std::string& function) const {
+        std::string why = function + " is in no 8086 image";
+        for (const auto& image : images_)
+            if (!image->loaded()) why += "\n  " + image->error();
+        return why;
+    }
+
+private:
+    std::vector<std::unique_ptr<Emulator>> images_;
+};
+
+Images& images() {
+    static Images instance;
     return instance;
 }
 
-class Translation : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!emulator().loaded()) FAIL() << emulator().error();
-    }
-};
+// The emulator of a function; a failure, and null, when no image holds it.
+Emulator* emulatorOf(const std::string& function) {
+    Emulator* e = images().find(function);
+    if (!e) ADD_FAILURE() << images().missing(function);
+    return e;
+}
 
 // The words of an argument list as the MSP430 EABI places them: r12 to r15 in order, a 32-bit
 // value in two of them; a 32-bit value with one register left takes it for its low word and
@@ -98,9 +123,9 @@ std::string show(A... args) {
 
 // Calls the translated function once; a broken convention is a failure of its own.
 template <typename R, typename... A>
-uint32_t run(const std::string& name, A... args) {
+uint32_t run(Emulator& emulator, const std::string& name, A... args) {
     Words w = wordsFor(args...);
-    CallResult r = emulator().call(name, w.registers, w.stack);
+    CallResult r = emulator.call(name, w.registers, w.stack);
     if (!r.error.empty()) ADD_FAILURE() << name << "(" << show(args...) << "): " << r.error;
     return resultOf<R>(r);
 }
@@ -108,10 +133,12 @@ uint32_t run(const std::string& name, A... args) {
 // Every input on the host and translated; the first few differences reported.
 template <typename R, typename... A>
 void expectSame(const std::string& name, R (*host)(A...), const std::vector<std::tuple<A...>>& inputs) {
+    Emulator* emulator = emulatorOf(name);
+    if (!emulator) return;
     int differences = 0;
     for (const auto& input : inputs) {
         uint32_t expected = std::apply([&](A... args) { return carried(host(args...)); }, input);
-        uint32_t got = std::apply([&](A... args) { return run<R>(name, args...); }, input);
+        uint32_t got = std::apply([&](A... args) { return run<R>(*emulator, name, args...); }, input);
         if (got != expected && ++differences <= 4) {
             ADD_FAILURE() << name << "(" << std::apply([](A... args) { return show(args...); }, input)
                           << "): host " << std::hex << expected << ", 8086 " << got;
@@ -185,7 +212,7 @@ std::vector<std::tuple<T, T, uint16_t>> branches() {
     return all;
 }
 
-TEST_F(Translation, Comparisons) {
+TEST(Translation, Comparisons) {
 #define RELATION(T, t, name) \
     EXPECT_SAME(cmp_##name##_##t, pairs<T>()); \
     EXPECT_SAME(br_##name##_##t, branches<T>());
@@ -194,9 +221,17 @@ TEST_F(Translation, Comparisons) {
     CASE_TYPES(COMPARE)
 #undef COMPARE
 #undef RELATION
+    Emulator* e = emulatorOf("count_differences");
+    if (!e) return;
+    const uint8_t a[] = {1, 2, 3, 4, 0x80, 0xFF, 0, 9}, b[] = {1, 0, 3, 5, 0x80, 0x7F, 0, 8};
+    e->write(translation::bufferArea, a, sizeof a);
+    e->write(translation::bufferArea + 8, b, sizeof b);
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(uintptr_t(translation::bufferArea));
+    for (uint16_t n = 0; n <= 8; ++n)
+        EXPECT_EQ(run<uint16_t>(*e, "count_differences", at, at + 8, n), count_differences(a, b, n)) << n;
 }
 
-TEST_F(Translation, ComparisonsWithConstants) {
+TEST(Translation, ComparisonsWithConstants) {
     EXPECT_SAME(k_u16_lt_8000, singles<uint16_t>());
     EXPECT_SAME(k_i16_lt_0, singles<int16_t>());
     EXPECT_SAME(k_i16_gt_0, singles<int16_t>());
@@ -212,7 +247,7 @@ TEST_F(Translation, ComparisonsWithConstants) {
     EXPECT_SAME(k_u32_gt_ffff, singles<uint32_t>());
 }
 
-TEST_F(Translation, ArithmeticAndCarries) {
+TEST(Translation, ArithmeticAndCarries) {
 #define OPERATIONS(T, t, U)                                                                              \
     EXPECT_SAME(add_##t, pairs<T>());                                                                    \
     EXPECT_SAME(sub_##t, pairs<T>());                                                                    \
@@ -238,7 +273,7 @@ TEST_F(Translation, ArithmeticAndCarries) {
     EXPECT_SAME(clamp_u32, singles<uint32_t>());
 }
 
-TEST_F(Translation, Shifts) {
+TEST(Translation, Shifts) {
 #define VARIABLE(T, t, U) EXPECT_SAME(shl_v_##t, shiftCounts<T>()); EXPECT_SAME(shr_v_##t, shiftCounts<T>());
     CASE_TYPES(VARIABLE)
 #undef VARIABLE
@@ -255,7 +290,7 @@ TEST_F(Translation, Shifts) {
 #undef CONSTANT
 }
 
-TEST_F(Translation, MultiplicationAndDivision) {
+TEST(Translation, MultiplicationAndDivision) {
 #define MULDIV(T, t, U)                      \
     EXPECT_SAME(mul_##t, pairs<T>());        \
     EXPECT_SAME(div_##t, divisions<T>());    \
@@ -270,7 +305,7 @@ TEST_F(Translation, MultiplicationAndDivision) {
     EXPECT_SAME(div7_i16, singles<int16_t>());
 }
 
-TEST_F(Translation, ByteOperations) {
+TEST(Translation, ByteOperations) {
     EXPECT_SAME(byte_add_widen, pairs<uint8_t>());
     EXPECT_SAME(byte_sub_widen, pairs<uint8_t>());
     EXPECT_SAME(high_byte, singles<uint16_t>());
@@ -290,7 +325,7 @@ TEST_F(Translation, ByteOperations) {
     EXPECT_SAME(byte_of_word, which);
 }
 
-TEST_F(Translation, SwitchesAndLoops) {
+TEST(Translation, SwitchesAndLoops) {
     std::vector<std::tuple<uint16_t>> values;
     for (uint16_t a : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 300, 0x7FFF, 0x8000, 0xFFFF}) values.emplace_back(a);
     EXPECT_SAME(dense_switch, values);
@@ -304,7 +339,7 @@ TEST_F(Translation, SwitchesAndLoops) {
     EXPECT_SAME(collatz_steps, (std::vector<std::tuple<uint16_t>>{{0}, {1}, {7}, {27}, {97}, {871}, {65535}}));
 }
 
-TEST_F(Translation, ManyArguments) {
+TEST(Translation, ManyArguments) {
     EXPECT_SAME(args5, (std::vector<std::tuple<uint16_t, uint16_t, uint16_t, uint16_t, uint16_t>>{
                            {1, 2, 3, 4, 5}, {0xFFFF, 0x8000, 0x7FFF, 0, 0x1234}}));
     using Eight = std::tuple<uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t>;
@@ -318,7 +353,7 @@ TEST_F(Translation, ManyArguments) {
     EXPECT_SAME(call_args8, singles<uint16_t>());
 }
 
-TEST_F(Translation, RecursionAndRegisterPressure) {
+TEST(Translation, RecursionAndRegisterPressure) {
     EXPECT_SAME(fib, (std::vector<std::tuple<uint16_t>>{{0}, {1}, {2}, {10}, {18}}));
     EXPECT_SAME(gcd, (std::vector<std::tuple<uint16_t, uint16_t>>{{0, 0}, {12, 18}, {65535, 255}, {46368, 28657}, {7, 0}}));
     EXPECT_SAME(factorial, (std::vector<std::tuple<uint16_t>>{{0}, {1}, {5}, {12}, {13}, {20}}));
@@ -336,8 +371,8 @@ TEST_F(Translation, RecursionAndRegisterPressure) {
 // call both buffers and both results must be the same.
 class Buffers {
 public:
-    explicit Buffers(std::vector<uint8_t> bytes) : host_(std::move(bytes)) {
-        emulator().write(translation::bufferArea, host_.data(), host_.size());
+    Buffers(Emulator& emulator, std::vector<uint8_t> bytes) : emulator_(emulator), host_(std::move(bytes)) {
+        emulator_.write(translation::bufferArea, host_.data(), host_.size());
     }
     uint8_t* host(size_t offset = 0) { return host_.data() + offset; }
     // The buffer's address in the segment, as the translated code gets a pointer.
@@ -346,10 +381,11 @@ public:
         return reinterpret_cast<T*>(uintptr_t(translation::bufferArea + offset));
     }
     void expectSame(const std::string& what) {
-        EXPECT_EQ(emulator().read(translation::bufferArea, host_.size()), host_) << what;
+        EXPECT_EQ(emulator_.read(translation::bufferArea, host_.size()), host_) << what;
     }
 
 private:
+    Emulator& emulator_;
     std::vector<uint8_t> host_;
 };
 
@@ -360,33 +396,36 @@ std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
 }
 
 template <typename R, typename... A>
-uint32_t hostAndRun(const std::string& name, R host, A... emulated) {
-    uint32_t got = run<R>(name, emulated...);
+uint32_t hostAndRun(Emulator& emulator, const std::string& name, R host, A... emulated) {
+    uint32_t got = run<R>(emulator, name, emulated...);
     EXPECT_EQ(got, carried(host)) << name << "(" << show(emulated...) << ")";
     return got;
 }
 
-TEST_F(Translation, MemoryOperations) {
+TEST(Translation, MemoryOperations) {
+    Emulator* found = emulatorOf("move_bytes");
+    if (!found) return;
+    Emulator& e = *found;
     for (uint16_t n : {0, 1, 2, 3, 17, 64}) {
         for (auto [to, from] : std::vector<std::pair<uint16_t, uint16_t>>{{0, 80}, {80, 0}, {10, 13}, {13, 10}, {5, 5}}) {
-            Buffers b(pattern(160, uint8_t(n + to)));
+            Buffers b(e, pattern(160, uint8_t(n + to)));
             move_bytes(b.host(to), b.host(from), n);
-            run<void*>("move_bytes", b.at(to), b.at(from), n);
+            run<void*>(e, "move_bytes", b.at(to), b.at(from), n);
             b.expectSame("move_bytes " + std::to_string(to) + " " + std::to_string(from) + " " + std::to_string(n));
             if (to + n <= from || from + n <= to) {
-                Buffers c(pattern(160, uint8_t(n)));
+                Buffers c(e, pattern(160, uint8_t(n)));
                 copy_bytes(c.host(to), c.host(from), n);
-                run<void*>("copy_bytes", c.at(to), c.at(from), n);
+                run<void*>(e, "copy_bytes", c.at(to), c.at(from), n);
                 c.expectSame("copy_bytes");
             }
         }
-        Buffers f(pattern(80, 3));
+        Buffers f(e, pattern(80, 3));
         fill_bytes(f.host(7), n, 0xA5);
-        run<void*>("fill_bytes", f.at(7), n, uint8_t(0xA5));
+        run<void*>(e, "fill_bytes", f.at(7), n, uint8_t(0xA5));
         f.expectSame("fill_bytes");
-        Buffers r(pattern(80, 9));
+        Buffers r(e, pattern(80, 9));
         reverse_bytes(r.host(1), n);
-        run<void*>("reverse_bytes", r.at(1), n);
+        run<void*>(e, "reverse_bytes", r.at(1), n);
         r.expectSame("reverse_bytes");
     }
     for (uint16_t n : {0, 1, 5, 32}) {
@@ -394,39 +433,39 @@ TEST_F(Translation, MemoryOperations) {
             std::vector<uint8_t> bytes = pattern(64, 1);
             std::memcpy(bytes.data() + 32, bytes.data(), 32);
             if (change >= 0) bytes[32 + change] = uint8_t(bytes[change] ^ (change & 1 ? 0x80 : 0x01));
-            Buffers b(bytes);
-            hostAndRun("compare_bytes", compare_bytes(b.host(), b.host(32), n), b.at(), b.at(32), n);
-            hostAndRun("compare_bytes", compare_bytes(b.host(32), b.host(), n), b.at(32), b.at(), n);
+            Buffers b(e, bytes);
+            hostAndRun(e, "compare_bytes", compare_bytes(b.host(), b.host(32), n), b.at(), b.at(32), n);
+            hostAndRun(e, "compare_bytes", compare_bytes(b.host(32), b.host(), n), b.at(32), b.at(), n);
         }
     }
-    Buffers words(pattern(64, 200));
+    Buffers words(e, pattern(64, 200));
     for (uint16_t n : {0, 1, 7, 32})
-        hostAndRun("sum_words", sum_words(reinterpret_cast<uint16_t*>(words.host()), n), words.at<uint16_t>(), n);
+        hostAndRun(e, "sum_words", sum_words(reinterpret_cast<uint16_t*>(words.host()), n), words.at<uint16_t>(), n);
     for (uint8_t k : {1, 4, 8, 15}) {
-        Buffers shifted(pattern(32, k));
+        Buffers shifted(e, pattern(32, k));
         shift_buffer(reinterpret_cast<uint16_t*>(shifted.host()), 16, k);
-        run<void*>("shift_buffer", shifted.at<uint16_t>(), uint16_t(16), k);
+        run<void*>(e, "shift_buffer", shifted.at<uint16_t>(), uint16_t(16), k);
         shifted.expectSame("shift_buffer " + std::to_string(k));
     }
     for (const char* text : {"", "a", "Hello, World! zz{", "\xE4\x84 abc"}) {
         std::vector<uint8_t> bytes(text, text + std::strlen(text) + 1);
-        Buffers s(bytes);
-        hostAndRun("string_length", string_length(s.host()), s.at());
+        Buffers s(e, bytes);
+        hostAndRun(e, "string_length", string_length(s.host()), s.at());
         upper_string(s.host());
-        run<void*>("upper_string", s.at());
+        run<void*>(e, "upper_string", s.at());
         s.expectSame(std::string("upper_string ") + text);
     }
     for (uint16_t v : {0, 1, 0x1234, 0xFFFF}) {
-        Buffers rec(pattern(sizeof(CaseRecord), uint8_t(v)));
+        Buffers rec(e, pattern(sizeof(CaseRecord), uint8_t(v)));
         record_write(reinterpret_cast<CaseRecord*>(rec.host()), v);
-        run<void*>("record_write", rec.at<CaseRecord>(), v);
+        run<void*>(e, "record_write", rec.at<CaseRecord>(), v);
         rec.expectSame("record_write " + std::to_string(v));
-        hostAndRun("record_sum", record_sum(reinterpret_cast<CaseRecord*>(rec.host())), rec.at<CaseRecord>());
+        hostAndRun(e, "record_sum", record_sum(reinterpret_cast<CaseRecord*>(rec.host())), rec.at<CaseRecord>());
     }
     for (uint32_t v : {0u, 1u, 0xFFFFu, 0x10000u, 0xFFFFFFFFu}) {
-        Buffers sum({0xFF, 0xFF, 0x00, 0x80, 0});
+        Buffers sum(e, {0xFF, 0xFF, 0x00, 0x80, 0});
         add32_memory(reinterpret_cast<uint32_t*>(sum.host()), v);
-        run<void*>("add32_memory", sum.at<uint32_t>(), v);
+        run<void*>(e, "add32_memory", sum.at<uint32_t>(), v);
         sum.expectSame("add32_memory");
     }
 }
@@ -455,9 +494,11 @@ void expectSameOutput(const std::string& name, const std::string& tail, HostCall
     uint16_t hostCount = hostCall(text.data(), hostOut.data());
     std::vector<uint8_t> area(text);
     area.resize(text.size() + outputSize, 0xEE);
-    emulator().write(translation::bufferArea, area.data(), area.size());
-    uint16_t count = uint16_t(run<uint16_t>(name, emulated...));
-    std::vector<uint8_t> out = emulator().read(uint16_t(translation::bufferArea + text.size()), outputSize);
+    Emulator* emulator = emulatorOf(name);
+    if (!emulator) return;
+    emulator->write(translation::bufferArea, area.data(), area.size());
+    uint16_t count = uint16_t(run<uint16_t>(*emulator, name, emulated...));
+    std::vector<uint8_t> out = emulator->read(uint16_t(translation::bufferArea + text.size()), outputSize);
     EXPECT_EQ(count, hostCount) << name << " \"" << tail << "\"";
     EXPECT_EQ(hexBytes(out.data(), outputSize), hexBytes(hostOut.data(), outputSize)) << name << " \"" << tail << "\"";
 }
@@ -466,7 +507,7 @@ uint8_t* outAt(const std::string& tail) {
     return reinterpret_cast<uint8_t*>(uintptr_t(translation::bufferArea + tail.size() + 1));
 }
 
-TEST_F(Translation, Parser) {
+TEST(Translation, Parser) {
     const char* tails[] = {
         " C \"Choose: \" ynq /U", " C ynq \"text\"",   " S \"a\" \"b\"",     " Z \"\" 3",          " Z \"abc def/U",
         " Z \"abc",              " Z 'It''s' /U",     " Z 'a b/c",          " X \"C:\\P.EXE\" 'A: /S'",
@@ -509,7 +550,7 @@ void expectSameCommand(uint8_t which, const std::string& arguments) {
         which, textAt(), flags, outAt(tail));
 }
 
-TEST_F(Translation, ArithmeticCommand) {
+TEST(Translation, ArithmeticCommand) {
     for (const char* arguments :
          {"R 10 /W3",         "R \"+\" 10 /W3",      "RE 10 /W3",          "RE \"+\" 10 /W3",   "R \"-\" 10 /W3",
           "R \"-\" 3 /W10",   "R \"*\" 300 /W300",   "R \"*\" 65535 /W10", "R \"*\" 1000 /W1000",
@@ -522,7 +563,7 @@ TEST_F(Translation, ArithmeticCommand) {
         expectSameCommand('R', arguments);
 }
 
-TEST_F(Translation, StringCommands) {
+TEST(Translation, StringCommands) {
     for (const char* arguments :
          {"Z \"  ab  \" /T",   "Z \"  ab  \" /TL",     "Z \"  ab  \" /TR",    "Z \" \" /W1 /T",    "Z \"&COMSPEC\"",
           "Z \"&\"",           "Z \"\"",               "Z \"a\" /W1 /H /A",   "Z \"abc\" #\x01",   "Z \"abc\" $1",
@@ -544,7 +585,7 @@ TEST_F(Translation, StringCommands) {
         expectSameCommand('#', arguments);
 }
 
-TEST_F(Translation, DateFormatter) {
+TEST(Translation, DateFormatter) {
     const char* tails[] = {" H",         " H /H",   " H /C",     " H /S4",    " H /S1",      " HE",        " HE /A",
                            " HE /A5",    " HE /T",  " HE /S2",   " HE /S6",   " HE \"At \"", " HE \"Day\"", " HE /S7"};
     const uint16_t codes[] = {2, 4, 6, 8, 14, 15, 16, 32, 48, 64, 96, 112, 126, 128, 132, 136, 144, 256, 512, 520, 526, 0x3FF};
@@ -567,7 +608,7 @@ TEST_F(Translation, DateFormatter) {
     }
 }
 
-TEST_F(Translation, SecondsUntil) {
+TEST(Translation, SecondsUntil) {
     EXPECT_SAME(case_seconds_until, (std::vector<std::tuple<uint16_t, uint8_t, uint8_t, uint8_t>>{
                                         {1030, 10, 0, 0}, {1030, 10, 0, 15}, {930, 10, 0, 0}, {1031, 10, 30, 15},
                                         {1030, 10, 30, 0}, {1030, 10, 30, 59}, {0, 23, 59, 30}, {1812, 0, 0, 0},

@@ -3,6 +3,8 @@
 #include <unicorn/unicorn.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace translation {
 
@@ -58,6 +60,13 @@ struct Emulator::Engine {
 };
 
 Emulator::Emulator(const std::string& elfPath) : engine_(std::make_unique<Engine>()) {
+    std::ifstream refusal(elfPath + ".refused");
+    if (refusal) {
+        std::stringstream text;
+        text << refusal.rdbuf();
+        error_ = "msp430to8086 refused this image's cases: " + text.str();
+        return;
+    }
     auto image = elf_image::read(elfPath, error_);
     if (!image) return;
     image_ = std::move(*image);

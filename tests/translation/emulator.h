@@ -31,7 +31,8 @@ struct CallResult {
 
 class Emulator {
 public:
-    // Loads the image; error() tells why when loaded() is false.
+    // Loads the image; error() tells why when loaded() is false, among others because the
+    // translator refused the image's code (the file elfPath.refused says so).
     explicit Emulator(const std::string& elfPath);
     ~Emulator();
     Emulator(const Emulator&) = delete;

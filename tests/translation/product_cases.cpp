@@ -2,6 +2,7 @@
 #include "product_cases.h"
 
 #include "case_platform.h"
+#include "cases.h"
 #include "core/context.h"
 #include "core/datetime.h"
 #include "core/parser.h"
@@ -10,11 +11,6 @@
 #include "text/arithmetic.h"
 #include "text/datetime.h"
 #include "text/strings.h"
-
-// The whole-program step keeps every case: nothing in the 8086 image calls them.
-#ifdef __MSP430__
-#pragma clang attribute push(__attribute__((used)), apply_to = function)
-#endif
 
 namespace {
 
@@ -53,7 +49,7 @@ uint16_t putOutcome(uint8_t exitCode, uint8_t* out) {
 
 extern "C" {
 
-uint16_t case_parse(const uint8_t* text, uint8_t flags, uint8_t* out) {
+CASE uint16_t case_parse(const uint8_t* text, uint8_t flags, uint8_t* out) {
     parse(text, flags);
     const vok::CommandContext& c = vok::context;
     uint8_t* at = out;
@@ -74,14 +70,14 @@ uint16_t case_parse(const uint8_t* text, uint8_t flags, uint8_t* out) {
     return static_cast<uint16_t>(at - out);
 }
 
-uint16_t case_command(uint8_t which, const uint8_t* text, uint8_t flags, uint8_t* out) {
+CASE uint16_t case_command(uint8_t which, const uint8_t* text, uint8_t flags, uint8_t* out) {
     parse(text, flags);
     vok::clearResult();
     uint8_t code = which == 'R' ? vok::arithmeticCommand() : which == 'Z' ? vok::stringCommand() : vok::inStringCommand();
     return putOutcome(code, out);
 }
 
-uint16_t case_date(const uint8_t* text, uint8_t flags, uint16_t date, uint16_t time, uint16_t code, uint8_t order,
+CASE uint16_t case_date(const uint8_t* text, uint8_t flags, uint16_t date, uint16_t time, uint16_t code, uint8_t order,
                    uint8_t* out) {
     parse(text, flags);
     caseDateOrder = order;
@@ -89,13 +85,9 @@ uint16_t case_date(const uint8_t* text, uint8_t flags, uint16_t date, uint16_t t
     return putOutcome(vok::formatDateTime(code, when, vok::DateTimeEntry::afterWeekday), out);
 }
 
-uint16_t case_seconds_until(uint16_t hhmm, uint8_t hour, uint8_t minute, uint8_t second) {
+CASE uint16_t case_seconds_until(uint16_t hhmm, uint8_t hour, uint8_t minute, uint8_t second) {
     const vok::DateTime now{1995, 5, 7, 0, hour, minute, second, 0};
     return vok::secondsUntil(hhmm, now);
 }
 
 }  // extern "C"
-
-#ifdef __MSP430__
-#pragma clang attribute pop
-#endif

@@ -4,7 +4,9 @@
         .section .text.fixture, "ax", @progbits
         .globl  fixture
 fixture:
-        shl     %ax                     // 8086: shift by 1 and by CL, jumps of -128..127
+        shl     %ax                     // 8086: shift by 1 and by CL, jumps of -128..127,
+        cbtw                            // CBW and CWD (Capstone 4 calls them CWDE and CDQ)
+        cwtd
         shl     %cl, %ax
         jz      1f
         pushw   $3                      // 80186: push and imul with an immediate, shifts by an

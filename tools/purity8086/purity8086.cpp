@@ -22,14 +22,15 @@
 
 namespace {
 
-// The 8086's instructions by Capstone's mnemonic.
+// The 8086's instructions by Capstone's mnemonic (SAL, the undocumented /6 of the shift group,
+// left out).
 const std::set<std::string> allowedMnemonics = {
     "aaa", "aad", "aam", "aas", "adc", "add", "and", "call", "lcall", "cbw", "clc", "cld", "cli", "cmc",
     "cmp", "cmpsb", "cmpsw", "cwd", "daa", "das", "dec", "div", "hlt", "idiv", "imul", "in", "inc", "int",
     "int3", "into", "iret", "ja", "jae", "jb", "jbe", "je", "jg", "jge", "jl", "jle", "jne", "jno", "jnp",
     "jns", "jo", "jp", "js", "jcxz", "jmp", "ljmp", "lahf", "lds", "lea", "les", "lock", "lodsb", "lodsw",
     "loop", "loope", "loopne", "mov", "movsb", "movsw", "mul", "neg", "nop", "not", "or", "out", "pop",
-    "popf", "push", "pushf", "rcl", "rcr", "ret", "retf", "rol", "ror", "sahf", "sal", "shl", "sar", "sbb",
+    "popf", "push", "pushf", "rcl", "rcr", "ret", "retf", "rol", "ror", "sahf", "shl", "sar", "sbb",
     "scasb", "scasw", "shr", "stc", "std", "sti", "stosb", "stosw", "sub", "test", "wait", "xchg", "xlatb",
     "xor"};
 
@@ -52,6 +53,8 @@ std::string fault(const cs_insn& insn) {
     if (op == 0xD6 || op == 0xF1) return "undocumented opcode";
     std::string mnemonic = insn.mnemonic;  // "rep stosb": the string instruction after its prefixes
     mnemonic = mnemonic.substr(mnemonic.rfind(' ') + 1);
+    // Capstone 4 names CBW and CWD by their 32-bit forms in 16-bit mode too (no 66h prefix here)
+    if (op == 0x98 || op == 0x99) mnemonic = op == 0x98 ? "cbw" : "cwd";
     if (!allowedMnemonics.count(mnemonic)) return "not an 8086 instruction";
     const cs_x86& x86 = insn.detail->x86;
     for (uint8_t n = 0; n < x86.op_count; ++n) {
