@@ -58,8 +58,9 @@ function(add_dos8086_program name)
     set(elf ${work}/${name}.elf)
     add_custom_command(
         OUTPUT ${elf}
-        COMMAND ld -m elf_i386 --gc-sections --build-id=none --no-warn-rwx-segments -T ${DOS8086_LINKER_SCRIPT}
-                --defsym=__stack_size=${ARG_STACK} --defsym=programMain=${ARG_ENTRY} -Map ${work}/${name}.map
+        COMMAND ld -m elf_i386 --gc-sections --build-id=none --no-warn-rwx-segments -z noexecstack
+                -T ${DOS8086_LINKER_SCRIPT} --defsym=__stack_size=${ARG_STACK} --defsym=programMain=${ARG_ENTRY}
+                -Map ${work}/${name}.map
                 -o ${elf} ${work}/${name}.o $<TARGET_OBJECTS:dos8086_seam>
         DEPENDS ${work}/${name}.o $<TARGET_OBJECTS:dos8086_seam> dos8086_seam ${DOS8086_LINKER_SCRIPT}
         COMMAND_EXPAND_LISTS
