@@ -37,7 +37,7 @@ CASE void record_write(CaseRecord* r, uint16_t v) {
     r->a = static_cast<uint16_t>(v * 3);
     r->b = static_cast<uint8_t>(v);
     r->c = static_cast<uint32_t>(v) << 12;
-    for (uint8_t i = 0; i < sizeof r->text; ++i) r->text[i] = static_cast<uint8_t>('a' + (v + i) % 26);
+    for (uint8_t i = 0; i < sizeof r->text; ++i) r->text[i] = static_cast<uint8_t>('a' + static_cast<uint16_t>(v + i) % 26);
 }
 CASE void add32_memory(uint32_t* p, uint32_t v) { *p += v; }
 CASE void shift_buffer(uint16_t* p, uint16_t n, uint8_t k) {

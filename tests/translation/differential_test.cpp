@@ -488,6 +488,7 @@ constexpr size_t outputSize = 300;
 // output behind it; hostCall and the emulated arguments name the same call.
 template <typename HostCall, typename... A>
 void expectSameOutput(const std::string& name, const std::string& tail, HostCall hostCall, A... emulated) {
+    const std::string call = name + "(\"" + tail + "\", " + show(emulated...) + ")";
     std::vector<uint8_t> text(tail.begin(), tail.end());
     text.push_back(0);
     std::vector<uint8_t> hostOut(outputSize, 0xEE);
@@ -499,8 +500,8 @@ void expectSameOutput(const std::string& name, const std::string& tail, HostCall
     emulator->write(translation::bufferArea, area.data(), area.size());
     uint16_t count = uint16_t(run<uint16_t>(*emulator, name, emulated...));
     std::vector<uint8_t> out = emulator->read(uint16_t(translation::bufferArea + text.size()), outputSize);
-    EXPECT_EQ(count, hostCount) << name << " \"" << tail << "\"";
-    EXPECT_EQ(hexBytes(out.data(), outputSize), hexBytes(hostOut.data(), outputSize)) << name << " \"" << tail << "\"";
+    EXPECT_EQ(hexBytes(out.data(), count), hexBytes(hostOut.data(), hostCount)) << call;
+    EXPECT_EQ(hexBytes(out.data(), outputSize), hexBytes(hostOut.data(), outputSize)) << call;
 }
 uint8_t* textAt() { return reinterpret_cast<uint8_t*>(uintptr_t(translation::bufferArea)); }
 uint8_t* outAt(const std::string& tail) {
@@ -613,6 +614,25 @@ TEST(Translation, SecondsUntil) {
                                         {1030, 10, 0, 0}, {1030, 10, 0, 15}, {930, 10, 0, 0}, {1031, 10, 30, 15},
                                         {1030, 10, 30, 0}, {1030, 10, 30, 59}, {0, 23, 59, 30}, {1812, 0, 0, 0},
                                         {1812, 0, 0, 10}, {1813, 0, 0, 0}, {2599, 0, 0, 0}, {199, 0, 0, 0}}));
+}
+
+// Hand-written MSP430 assembly (regressions.msp430.s) of translator faults that no small C++
+// case reproduces; expected values by hand.
+TEST(TranslatorRegressions, StoreBetweenTestAndJump) {
+    Emulator* e = emulatorOf("store_between_test_and_jump");
+    if (!e) return;
+    for (auto [a, b] : std::vector<std::pair<uint16_t, uint16_t>>{{0x1234, 1}, {0x1234, 0}, {0xFFFF, 0x8000}})
+        EXPECT_EQ(run<uint16_t>(*e, "store_between_test_and_jump", a, b), b ? a : 0) << a << " " << b;
+}
+
+TEST(TranslatorRegressions, ByteIndexBehindJump) {
+    Emulator* e = emulatorOf("byte_index_behind_jump");
+    if (!e) return;
+    for (uint16_t letter : {0x53, 0x54, 0x55, 0x56, 0x57, 0x4B, 0x58, 0x52, 0x1253, 0xFF57}) {
+        uint8_t low = uint8_t(letter);
+        uint16_t expected = low >= 'S' && low <= 'W' ? uint16_t(10 + low - 'S') : low == 'K' ? 0xFFFF : 0x4321;
+        EXPECT_EQ(run<uint16_t>(*e, "byte_index_behind_jump", uint16_t(0x4321), letter), expected) << letter;
+    }
 }
 
 }  // namespace

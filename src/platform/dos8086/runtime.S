@@ -311,3 +311,5 @@ memcmp:
 1:      pop     %di
         pop     %si
         ret
+
+        .section .note.GNU-stack, "", @progbits
