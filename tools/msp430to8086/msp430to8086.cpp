@@ -664,7 +664,6 @@ private:
             // the emitter keeps the flags where they are live and may clobber them elsewhere
             return i.liveAfter ? s : FlagState{};
         }
-        const auto& d = i.in.operands.empty() ? Operand{} : i.in.operands.back();
         switch (op) {
         case Op::Add: case Op::Addc: case Op::Rla: return with(Carry::Same, true);
         case Op::Sub: case Op::Subc: case Op::Cmp: case Op::Tst: return with(Carry::Inverted, true);
@@ -690,7 +689,7 @@ private:
             r.cZero = op == Op::Clrc;
             return r;
         }
-        default: (void)d; return FlagState{};
+        default: return FlagState{};
         }
     }
 
@@ -864,13 +863,19 @@ private:
         loc[13].x86 = DX;
         loc[14].x86 = CX;
         loc[1].x86 = SP;
+        // the bytes SI or DI saves over the memory word: an address base no copy into BX, a
+        // word operand the memory reference; a byte operand less, as it goes through BL
         std::array<int, 16> count{};
         for (const Insn& i : insns)
-            for (const Operand& o : i.in.operands)
-                if (o.reg >= 4 && o.reg <= 10) count[o.reg] += (o.mode == Mode::Register && i.in.byte) ? 1 : 2;
+            for (const Operand& o : i.in.operands) {
+                if (o.reg < 4 || o.reg > 10) continue;
+                if (o.mode != Mode::Register) count[o.reg] += 4;
+                else if (i.info.op == Op::Push || i.info.op == Op::Pop) count[o.reg] += 3;
+                else count[o.reg] += i.in.byte ? 1 : 2;
+            }
         std::vector<int> order;
         for (int r = 4; r <= 10; ++r)
-            if (count[r]) order.push_back(r);
+            if (count[r] > 0) order.push_back(r);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count[a] > count[b]; });
         if (order.size() > 0) loc[order[0]].x86 = SI;
         if (order.size() > 1) loc[order[1]].x86 = DI;
@@ -931,9 +936,10 @@ private:
         if (o.reg == 1) {
             if (bpBusy) refuse(lineNumber, "operand combination needs a third scratch register");
             if (!bpValid) {
-                x("movw %sp, %bp");
+                // emitted ahead of the instruction's lines (and of a pushf around them)
+                bpCopyHere = true;
                 bpValid = true;
-                bpOffset = -2 * static_cast<long>(extraPushes);
+                bpOffset = 0;
             }
             bpPinned = true;
             return {XOp::Mem, NoReg, std::to_string(*o.value() - bpOffset) + "(%bp)", BP};
@@ -1057,15 +1063,29 @@ private:
             finishByte(i, d, writesDst, viaBx);
             return;
         }
+        if (mnemonic == "add" && s.mode == Mode::Register && d.mode == Mode::Register && s.reg == d.reg &&
+            loc[d.reg].x86 == NoReg) {
+            // a memory word doubled: shifted in place, with add's flags
+            x(std::string("shl") + suffix(byte) + " " + loc[d.reg].word);
+            finishByte(i, d, writesDst, false);
+            return;
+        }
         XOp S;
         if (viaBx && s.mode == Mode::Register && s.reg == d.reg) {
             S = {XOp::Reg, BX, "", NoReg};
         } else if (viaBx && s.mode == Mode::Register && loc[s.reg].x86 != NoReg && !hasByte(loc[s.reg].x86)) {
             // SI with DI: the word operation has the same low byte; only its flags differ
-            if (i.liveAfter || (mnemonic != "add" && mnemonic != "sub" && mnemonic != "and" &&
-                                mnemonic != "or" && mnemonic != "xor"))
-                refuse(lineNumber, "byte operation between SI and DI whose flags are read");
-            x(mnemonic + "w " + locText(s.reg) + ", %bx", true);
+            if (!i.liveAfter && (mnemonic == "add" || mnemonic == "sub" || mnemonic == "and" ||
+                                 mnemonic == "or" || mnemonic == "xor")) {
+                x(mnemonic + "w " + locText(s.reg) + ", %bx", true);
+            } else {
+                // the source's low byte in AL, AX kept in BP meanwhile
+                x("xchgw %ax, %bp");
+                x("movw " + locText(s.reg) + ", %ax");
+                x(mnemonic + "b %al, %bl", i.info.defines == 0);
+                x("xchgw %ax, %bp");
+                bpValid = false;
+            }
             finishByte(i, d, writesDst, viaBx);
             return;
         } else {
@@ -1074,12 +1094,8 @@ private:
         if (S.kind == XOp::Mem && isMemoryDestination(d) && !viaBx) S = toScratch(S, byte);
         XOp D = viaBx ? XOp{XOp::Reg, BX, "", NoReg} : destination(d, byte);
         if (D.kind == XOp::Mem && S.kind == XOp::Mem) S = toScratch(S, byte);
-        if (mnemonic == "add" && s.mode == Mode::Register && d.mode == Mode::Register && s.reg == d.reg &&
-            D.kind == XOp::Mem)
-            x(std::string("shl") + suffix(byte) + " " + render(D, byte));
-        else
-            x(mnemonic + suffix(byte) + " " + render(S, byte) + ", " + render(D, byte),
-              mnemonic != "mov" && i.info.defines == 0);
+        x(mnemonic + suffix(byte) + " " + render(S, byte) + ", " + render(D, byte),
+          mnemonic != "mov" && i.info.defines == 0);
         finishByte(i, d, writesDst, viaBx);
     }
 
@@ -1343,16 +1359,15 @@ private:
         flushLines(i);
     }
 
-    int extraPushes = 0;
+    bool bpCopyHere = false;  // this instruction's x(r1) operand needs BP = SP first
 
     void flushLines(const Insn& i) {
         bool clobbers = false;
         for (auto& l : lines) clobbers |= l.second;
         bool wrap = clobbers && i.info.defines == 0 && i.liveAfter != 0;
-        if (wrap) {
-            // pushf moved SP; a BP copy made inside is 2 too low
-            out.push_back("\tpushf");
-        }
+        if (bpCopyHere) out.push_back("\tmovw %sp, %bp");
+        bpCopyHere = false;
+        if (wrap) out.push_back("\tpushf");
         for (auto& l : lines) out.push_back(l.first);
         if (wrap) out.push_back("\tpopf");
         lines.clear();
@@ -1369,12 +1384,7 @@ private:
                 out.push_back(blocks[b].label + ":");
                 bpValid = false;
             }
-            for (int k : blocks[b].insns) {
-                const Insn& i = insns[k];
-                // a copy of SP made inside a pushf/popf pair would be off by the pushed word
-                extraPushes = (i.info.defines == 0 && i.liveAfter != 0) ? 1 : 0;
-                emitInstruction(i);
-            }
+            for (int k : blocks[b].insns) emitInstruction(insns[k]);
         }
         for (const std::string& t : fn.trailer) out.push_back(t);
     }
