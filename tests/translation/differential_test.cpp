@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -58,10 +59,13 @@ Images& images() {
     return instance;
 }
 
-// The emulator of a function; a failure, and null, when no image holds it.
+// The emulator of a function; null, and a failure (reported once a test and function), when
+// no image holds it.
 Emulator* emulatorOf(const std::string& function) {
     Emulator* e = images().find(function);
-    if (!e) ADD_FAILURE() << images().missing(function);
+    static std::set<std::string> reported;
+    if (!e && reported.insert(::testing::UnitTest::GetInstance()->current_test_info()->name() + function).second)
+        ADD_FAILURE() << images().missing(function);
     return e;
 }
 
