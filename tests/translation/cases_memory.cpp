@@ -34,7 +34,7 @@ CASE void upper_string(uint8_t* s) {
     for (; *s; ++s)
         if (*s >= 'a' && *s <= 'z') *s = static_cast<uint8_t>(*s - 32);
 }
-CASE uint32_t record_sum(const CaseRecord* r) { return r->a + r->b + r->c + r->text[0] + r->text[5]; }
+CASE uint32_t record_sum(const CaseRecord* r) { return static_cast<uint32_t>(r->a) + r->b + r->c + r->text[0] + r->text[5]; }
 CASE void record_write(CaseRecord* r, uint16_t v) {
     r->a = static_cast<uint16_t>(v * 3);
     r->b = static_cast<uint8_t>(v);
