@@ -116,7 +116,8 @@ struct WindowsChecks {
     uint16_t startupCx = 0;           // CX after INT 2Fh 1605h (nonzero: a program refused)
 };
 
-// A DOS drive: its geometry as INT 21h 36h reports it, and its volume label (none when empty).
+// A DOS drive: its geometry as INT 21h 36h reports it, and its volume label (none when empty;
+// at most 11 characters, which the FCB search sees blank-padded).
 struct Disk {
     uint16_t bytesPerSector = 512;
     uint16_t sectorsPerCluster = 1;
