@@ -185,6 +185,8 @@ void Machine::queueText(const std::string& text) {
 
 void Machine::setStandardInput(const std::string& text) { devices_->dos.setStandardInput(text); }
 
+void Machine::failStandardInputReads(uint16_t dosError) { devices_->dos.failStandardInputReads(dosError); }
+
 size_t Machine::keysWaiting() const { return devices_->keyboard.waiting(); }
 
 void Machine::setTicks(double ticks) { devices_->clock.setTicks(ticks); }

@@ -183,6 +183,9 @@ public:
     // Standard input redirected from a file holding this text (INT 21h 3Fh and 0Ah on handle
     // 0; 4400h calls it a file); without it, standard input is the console.
     void setStandardInput(const std::string& text);
+    // Every INT 21h 3Fh on handle 0 fails with this DOS error code (5 access denied, 6 invalid
+    // handle), as a read of redirected standard input can; standard input counts as redirected.
+    void failStandardInputReads(uint16_t dosError);
 
     // Clock: the BIOS tick count (40:6Ch) and how far it moves on each poll (a read of the
     // tick count, INT 1Ah, INT 21h 2Ch, INT 16h status, INT 28h, INT 2Fh 1680h).
