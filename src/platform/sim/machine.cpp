@@ -24,6 +24,7 @@
 #include "platform/sim/multiplex.h"
 #include "platform/sim/printer.h"
 #include "platform/sim/processes.h"
+#include "platform/sim/program_state.h"
 #include "platform/sim/speaker.h"
 #include "platform/sim/video.h"
 
@@ -283,15 +284,15 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
     Devices& d = *devices_;
 
     // A program run from a child of this machine's program takes the same place in memory;
-    // the parent's PSP and environment come back when it ends.
+    // the parent's PSP, environment and static state come back when it ends.
     struct Saved {
         Processes::ProgramImage program;
         ChildResult lastChild;
-        platform::BreakGuard guard;
+        ProgramState state;
     } saved{};
     const bool nested = d.runDepth > 0;
     if (nested) {
-        saved = {d.processes.saveProgram(), d.children.lastResult(), d.breaks.guard()};
+        saved = {d.processes.saveProgram(), d.children.lastResult(), saveProgramState()};
     } else {
         standardOutput.clear();
         standardError.clear();
@@ -303,7 +304,7 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
     d.processes.startProgram(commandTail, d.dos.versionWord());
     d.files.startProgram();
     d.children.setLastResult({});
-    d.breaks.guard() = {};  // the program's bss
+    loadProgramState();  // the program's data and bss as DOS loads them
 
     struct Restore {
         Machine* previous;
@@ -316,7 +317,7 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
             if (!nested) return;
             d.processes.restoreProgram(saved.program);
             d.children.setLastResult(saved.lastChild);
-            d.breaks.guard() = saved.guard;
+            restoreProgramState(saved.state);
         }
     } restore{current, d, nested, saved};
     current = this;
@@ -486,7 +487,7 @@ void Machine::restart() {
     throw MachineRestart{};
 }
 
-platform::BreakGuard& Machine::breakGuard() { return devices_->breaks.guard(); }
+platform::BreakGuard& Machine::breakGuard() { return Breaks::guard(); }
 
 Machine& currentMachine() {
     if (current == nullptr) throw std::logic_error("simulated PC: no program is running");
