@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs on Debian what is missing:
-#   scripts/setup.sh run     what building the DOS programs and running them in DOSBox needs
+#   scripts/setup.sh run     what building the DOS programs and their package (Info-ZIP's zip)
+#                            and running them in DOSBox needs
 #   scripts/setup.sh qemu    that, and QEMU's PC
 #   scripts/setup.sh [test]  all that, and what the tests need: GoogleTest, zlib and the
 #                            console fonts (the README's pictures), clang and the fuzzer's runtime
@@ -16,8 +17,13 @@ missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
+command -v zip >/dev/null || missing+=(zip)
 command -v dosbox >/dev/null || missing+=(dosbox)
 command -v mcopy >/dev/null || missing+=(mtools)
+# the 8086 build: clang 14's MSP430 back end, pinned (its assembly is what tools/msp430to8086
+# reads; cmake/Msp430.cmake refuses another major version)
+command -v clang++-14 >/dev/null || missing+=(clang-14)
+command -v llc-14 >/dev/null || missing+=(llvm-14)
 if [ "$mode" != run ]; then
     command -v qemu-system-i386 >/dev/null || missing+=(qemu-system-x86)
 fi
