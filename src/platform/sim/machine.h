@@ -256,6 +256,7 @@ public:
     // does: tail with length byte and CR, FCBs parsed from the first two words, words 0Ah-10h
     // (the parent's INT 22h/23h vectors; the INT 23h segment is the parent's PSP), 16h (parent),
     // 2Ch (environment copy, which holds the variables, a count word 1 and the program path).
+    // The program's static data starts as loaded, whatever an earlier run left (program_state.h).
     RunResult run(void (*program)(), const std::string& commandTail);
     // Leaves only this many paragraphs free for DOS blocks, in the last block of the chain;
     // the gaps between the fixed blocks are then DOS's own.
