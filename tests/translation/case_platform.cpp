@@ -32,13 +32,16 @@ void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
     regs.flags &= static_cast<uint16_t>(~carryFlag);
 }
 
-void interruptWithBuffers(uint8_t, Registers& regs, void*, uint16_t, void*, uint16_t) { unknownFunction(regs); }
+void interruptWithBuffers(uint8_t, Registers& regs, void*, uint16_t, void*, uint16_t) {
+    unknownFunction(regs);
+}
 
 uint8_t peekByte(uint16_t segment, uint16_t offset) {
     return segment == pspSegment && offset < sizeof psp ? psp[offset] : 0;
 }
 uint16_t peekWord(uint16_t segment, uint16_t offset) {
-    return static_cast<uint16_t>(peekByte(segment, offset) | peekByte(segment, static_cast<uint16_t>(offset + 1)) << 8);
+    return static_cast<uint16_t>(peekByte(segment, offset) |
+                                 peekByte(segment, static_cast<uint16_t>(offset + 1)) << 8);
 }
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
     if (segment == pspSegment && offset < sizeof psp) psp[offset] = value;

@@ -7,9 +7,10 @@
 #include <stdint.h>
 
 // X(type, short name, its unsigned type) for the integer types the cases run over.
-#define CASE_TYPES(X)                                                                                  \
-    X(uint8_t, u8, uint8_t) X(int8_t, i8, uint8_t) X(uint16_t, u16, uint16_t) X(int16_t, i16, uint16_t) \
-    X(uint32_t, u32, uint32_t) X(int32_t, i32, uint32_t)
+#define CASE_TYPES(X)                                                                                      \
+    X(uint8_t, u8, uint8_t)                                                                                \
+    X(int8_t, i8, uint8_t) X(uint16_t, u16, uint16_t) X(int16_t, i16, uint16_t) X(uint32_t, u32, uint32_t) \
+        X(int32_t, i32, uint32_t)
 // X(count) for the constant shifts of each width.
 #define CASE_SHIFTS8(X) X(1) X(3) X(7)
 #define CASE_SHIFTS16(X) X(1) X(4) X(7) X(8) X(9) X(15)
@@ -32,30 +33,35 @@ struct CaseRecord {
 
 extern "C" {
 
-#define DECLARE_TYPE_CASES(T, t, U)                                   \
-    DECLARE_RELATIONS_OF(T, t)                                    \
-    T shl_v_##t(T a, uint8_t n);                                  \
-    T shr_v_##t(T a, uint8_t n);                                  \
-    T add_##t(T a, T b);                                          \
-    T sub_##t(T a, T b);                                          \
-    T mul_##t(T a, T b);                                          \
-    T div_##t(T a, T b);                                          \
-    T rem_##t(T a, T b);                                          \
-    T and_##t(T a, T b);                                          \
-    T or_##t(T a, T b);                                           \
-    T xor_##t(T a, T b);                                          \
-    T not_##t(T a);                                               \
+#define DECLARE_TYPE_CASES(T, t, U) \
+    DECLARE_RELATIONS_OF(T, t)      \
+    T shl_v_##t(T a, uint8_t n);    \
+    T shr_v_##t(T a, uint8_t n);    \
+    T add_##t(T a, T b);            \
+    T sub_##t(T a, T b);            \
+    T mul_##t(T a, T b);            \
+    T div_##t(T a, T b);            \
+    T rem_##t(T a, T b);            \
+    T and_##t(T a, T b);            \
+    T or_##t(T a, T b);             \
+    T xor_##t(T a, T b);            \
+    T not_##t(T a);                 \
     T neg_##t(T a);
-#define DECLARE_RELATION(T, t, name, op) bool cmp_##name##_##t(T a, T b); uint16_t br_##name##_##t(T a, T b, uint16_t x);
-#define DECLARE_RELATIONS_OF(T, t) DECLARE_RELATION(T, t, lt, <) DECLARE_RELATION(T, t, le, <=) \
-    DECLARE_RELATION(T, t, gt, >) DECLARE_RELATION(T, t, ge, >=) DECLARE_RELATION(T, t, eq, ==) \
-    DECLARE_RELATION(T, t, ne, !=)
+#define DECLARE_RELATION(T, t, name, op) \
+    bool cmp_##name##_##t(T a, T b);     \
+    uint16_t br_##name##_##t(T a, T b, uint16_t x);
+#define DECLARE_RELATIONS_OF(T, t)                                                              \
+    DECLARE_RELATION(T, t, lt, <)                                                               \
+    DECLARE_RELATION(T, t, le, <=) DECLARE_RELATION(T, t, gt, >) DECLARE_RELATION(T, t, ge, >=) \
+        DECLARE_RELATION(T, t, eq, ==) DECLARE_RELATION(T, t, ne, !=)
 CASE_TYPES(DECLARE_TYPE_CASES)
 #undef DECLARE_RELATIONS_OF
 #undef DECLARE_RELATION
 #undef DECLARE_TYPE_CASES
 
-#define DECLARE_SHIFT(T, t, k) T shl_##k##_##t(T a); T shr_##k##_##t(T a);
+#define DECLARE_SHIFT(T, t, k) \
+    T shl_##k##_##t(T a);      \
+    T shr_##k##_##t(T a);
 #define DECLARE_SHIFT_U8(k) DECLARE_SHIFT(uint8_t, u8, k) DECLARE_SHIFT(int8_t, i8, k)
 #define DECLARE_SHIFT_U16(k) DECLARE_SHIFT(uint16_t, u16, k) DECLARE_SHIFT(int16_t, i16, k)
 #define DECLARE_SHIFT_U32(k) DECLARE_SHIFT(uint32_t, u32, k) DECLARE_SHIFT(int32_t, i32, k)
@@ -123,7 +129,8 @@ uint16_t collatz_steps(uint16_t n);
 
 // Arguments on the stack, in registers and split between both.
 uint16_t args5(uint16_t a, uint16_t b, uint16_t c, uint16_t d, uint16_t e);
-uint16_t args8(uint16_t a, uint16_t b, uint16_t c, uint16_t d, uint16_t e, uint16_t f, uint16_t g, uint16_t h);
+uint16_t args8(uint16_t a, uint16_t b, uint16_t c, uint16_t d, uint16_t e, uint16_t f, uint16_t g,
+               uint16_t h);
 uint32_t args_split(uint16_t a, uint16_t b, uint16_t c, uint32_t d, uint16_t e);
 uint32_t args_wide(uint32_t a, uint32_t b, uint32_t c, uint8_t d);
 uint32_t args_mixed(uint16_t a, uint32_t b, uint32_t c, uint16_t d);

@@ -5,23 +5,23 @@
 
 extern "C" {
 
-#define DEFINE_OPERATIONS(T, t, U)                                                          \
-    CASE T shl_v_##t(T a, uint8_t n) { return static_cast<T>(static_cast<U>(a) << n); }          \
-    CASE T shr_v_##t(T a, uint8_t n) { return static_cast<T>(a >> n); }                          \
-    CASE T add_##t(T a, T b) { return static_cast<T>(static_cast<U>(a) + static_cast<U>(b)); }   \
-    CASE T sub_##t(T a, T b) { return static_cast<T>(static_cast<U>(a) - static_cast<U>(b)); }   \
+#define DEFINE_OPERATIONS(T, t, U)                                                                  \
+    CASE T shl_v_##t(T a, uint8_t n) { return static_cast<T>(static_cast<U>(a) << n); }             \
+    CASE T shr_v_##t(T a, uint8_t n) { return static_cast<T>(a >> n); }                             \
+    CASE T add_##t(T a, T b) { return static_cast<T>(static_cast<U>(a) + static_cast<U>(b)); }      \
+    CASE T sub_##t(T a, T b) { return static_cast<T>(static_cast<U>(a) - static_cast<U>(b)); }      \
     CASE T mul_##t(T a, T b) { return static_cast<T>(1u * static_cast<U>(a) * static_cast<U>(b)); } \
-    CASE T div_##t(T a, T b) { return static_cast<T>(a / b); }                                   \
-    CASE T rem_##t(T a, T b) { return static_cast<T>(a % b); }                                   \
-    CASE T and_##t(T a, T b) { return static_cast<T>(a & b); }                                   \
-    CASE T or_##t(T a, T b) { return static_cast<T>(a | b); }                                    \
-    CASE T xor_##t(T a, T b) { return static_cast<T>(a ^ b); }                                   \
-    CASE T not_##t(T a) { return static_cast<T>(~a); }                                           \
+    CASE T div_##t(T a, T b) { return static_cast<T>(a / b); }                                      \
+    CASE T rem_##t(T a, T b) { return static_cast<T>(a % b); }                                      \
+    CASE T and_##t(T a, T b) { return static_cast<T>(a & b); }                                      \
+    CASE T or_##t(T a, T b) { return static_cast<T>(a | b); }                                       \
+    CASE T xor_##t(T a, T b) { return static_cast<T>(a ^ b); }                                      \
+    CASE T not_##t(T a) { return static_cast<T>(~a); }                                              \
     CASE T neg_##t(T a) { return static_cast<T>(static_cast<U>(0) - static_cast<U>(a)); }
 CASE_TYPES(DEFINE_OPERATIONS)
 
-#define DEFINE_SHIFT(T, U, t, k)                                                     \
-    CASE T shl_##k##_##t(T a) { return static_cast<T>(static_cast<U>(a) << k); }          \
+#define DEFINE_SHIFT(T, U, t, k)                                                 \
+    CASE T shl_##k##_##t(T a) { return static_cast<T>(static_cast<U>(a) << k); } \
     CASE T shr_##k##_##t(T a) { return static_cast<T>(a >> k); }
 #define DEFINE_SHIFT8(k) DEFINE_SHIFT(uint8_t, uint8_t, u8, k) DEFINE_SHIFT(int8_t, uint8_t, i8, k)
 #define DEFINE_SHIFT16(k) DEFINE_SHIFT(uint16_t, uint16_t, u16, k) DEFINE_SHIFT(int16_t, uint16_t, i16, k)
@@ -41,7 +41,9 @@ CASE uint16_t div10_u16(uint16_t a) { return a / 10; }
 CASE uint32_t div10_u32(uint32_t a) { return a / 10; }
 CASE uint16_t rem10_u32(uint32_t a) { return static_cast<uint16_t>(a % 10); }
 CASE int16_t div7_i16(int16_t a) { return static_cast<int16_t>(a / 7); }
-CASE uint16_t avg_u16(uint16_t a, uint16_t b) { return static_cast<uint16_t>((static_cast<uint32_t>(a) + b) >> 1); }
+CASE uint16_t avg_u16(uint16_t a, uint16_t b) {
+    return static_cast<uint16_t>((static_cast<uint32_t>(a) + b) >> 1);
+}
 CASE uint16_t min_u16(uint16_t a, uint16_t b) { return a < b ? a : b; }
 CASE int16_t max_i16(int16_t a, int16_t b) { return a > b ? a : b; }
 CASE uint16_t abs_i16(int16_t a) { return a < 0 ? static_cast<uint16_t>(0u - static_cast<uint16_t>(a)) : a; }

@@ -29,7 +29,8 @@ CASE uint16_t pack_bytes(uint8_t a, uint8_t b) { return static_cast<uint16_t>(a 
 CASE uint8_t byte_rotate(uint8_t a) { return static_cast<uint8_t>(a << 1 | a >> 7); }
 CASE uint16_t bit_count(uint16_t a) {
     uint16_t n = 0;
-    for (; a; a &= static_cast<uint16_t>(a - 1)) ++n;
+    for (; a; a &= static_cast<uint16_t>(a - 1))
+        ++n;
     return n;
 }
 CASE uint8_t byte_of_word(uint16_t a, uint8_t which) { return static_cast<uint8_t>(which ? a >> 8 : a); }
@@ -79,7 +80,8 @@ CASE uint16_t sparse_switch(uint16_t a) {
 }
 CASE uint16_t loop_sum(uint16_t n) {
     uint16_t s = 0;
-    for (uint16_t i = 0; i < n; ++i) s = static_cast<uint16_t>(s + static_cast<unsigned>(i) * i);
+    for (uint16_t i = 0; i < n; ++i)
+        s = static_cast<uint16_t>(s + static_cast<unsigned>(i) * i);
     return s;
 }
 CASE uint16_t collatz_steps(uint16_t n) {

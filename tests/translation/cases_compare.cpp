@@ -4,18 +4,18 @@
 
 extern "C" {
 
-#define DEFINE_RELATION(T, t, name, op)                                  \
-    CASE bool cmp_##name##_##t(T a, T b) { return a op b; }                   \
-    CASE uint16_t br_##name##_##t(T a, T b, uint16_t x) {                     \
-        if (a op b) return static_cast<uint16_t>(x + 1);                 \
-        return static_cast<uint16_t>(x ^ 0x5A5A);                        \
+#define DEFINE_RELATION(T, t, name, op)                     \
+    CASE bool cmp_##name##_##t(T a, T b) { return a op b; } \
+    CASE uint16_t br_##name##_##t(T a, T b, uint16_t x) {   \
+        if (a op b) return static_cast<uint16_t>(x + 1);    \
+        return static_cast<uint16_t>(x ^ 0x5A5A);           \
     }
-#define DEFINE_RELATIONS(T, t, U)                                                           \
-    DEFINE_RELATION(T, t, lt, <)                                                            \
-    DEFINE_RELATION(T, t, le, <=)                                                           \
-    DEFINE_RELATION(T, t, gt, >)                                                            \
-    DEFINE_RELATION(T, t, ge, >=)                                                           \
-    DEFINE_RELATION(T, t, eq, ==)                                                           \
+#define DEFINE_RELATIONS(T, t, U) \
+    DEFINE_RELATION(T, t, lt, <)  \
+    DEFINE_RELATION(T, t, le, <=) \
+    DEFINE_RELATION(T, t, gt, >)  \
+    DEFINE_RELATION(T, t, ge, >=) \
+    DEFINE_RELATION(T, t, eq, ==) \
     DEFINE_RELATION(T, t, ne, !=)
 CASE_TYPES(DEFINE_RELATIONS)
 
@@ -36,7 +36,8 @@ CASE bool k_u32_gt_ffff(uint32_t a) { return a > 0xFFFF; }
 static __attribute__((noinline)) bool differs(uint8_t a, uint8_t b) { return a != b; }
 CASE uint16_t count_differences(const uint8_t* a, const uint8_t* b, uint16_t n) {
     uint16_t count = 0;
-    for (uint16_t i = 0; i < n; ++i) count = static_cast<uint16_t>(count + differs(a[i], b[i]));
+    for (uint16_t i = 0; i < n; ++i)
+        count = static_cast<uint16_t>(count + differs(a[i], b[i]));
     return count;
 }
 

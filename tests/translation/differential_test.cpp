@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -33,7 +34,8 @@ class Images {
 public:
     Images() {
         std::stringstream list(TRANSLATION_CASE_IMAGES);
-        for (std::string path; std::getline(list, path, ',');) images_.push_back(std::make_unique<Emulator>(path));
+        for (std::string path; std::getline(list, path, ',');)
+            images_.push_back(std::make_unique<Emulator>(path));
     }
     // The emulator whose image holds the function, or null.
     Emulator* find(const std::string& function) {
@@ -58,10 +60,14 @@ Images& images() {
     return instance;
 }
 
-// The emulator of a function; a failure, and null, when no image holds it.
+// The emulator of a function; null, and a failure (reported once a test and function), when
+// no image holds it.
 Emulator* emulatorOf(const std::string& function) {
     Emulator* e = images().find(function);
-    if (!e) ADD_FAILURE() << images().missing(function);
+    static std::set<std::string> reported;
+    if (!e &&
+        reported.insert(::testing::UnitTest::GetInstance()->current_test_info()->name() + function).second)
+        ADD_FAILURE() << images().missing(function);
     return e;
 }
 
@@ -74,13 +80,15 @@ struct Words {
 
     void add(uint32_t value, int count) {
         if (!onStack && registers.size() + count <= 4) {
-            for (int i = 0; i < count; ++i) registers.push_back(uint16_t(value >> (16 * i)));
+            for (int i = 0; i < count; ++i)
+                registers.push_back(uint16_t(value >> (16 * i)));
             return;
         }
         int i = 0;
         if (!onStack && count == 2 && registers.size() == 3) registers.push_back(uint16_t(value)), i = 1;
         onStack = true;
-        for (; i < count; ++i) stack.push_back(uint16_t(value >> (16 * i)));
+        for (; i < count; ++i)
+            stack.push_back(uint16_t(value >> (16 * i)));
     }
 };
 
@@ -157,25 +165,28 @@ std::vector<T> edges() {
     } else if constexpr (sizeof(T) == 2) {
         raw = {0, 1, 2, 7, 0x7F, 0x80, 0xFF, 0x100, 0x1234, 0x7FFF, 0x8000, 0x8001, 0xFFFE, 0xFFFF};
     } else {
-        raw = {0,          1,          2,          0x7F,       0x80,       0xFF,       0x7FFF,
-               0x8000,     0xFFFF,     0x10000,    0x10001,    0x12345678, 0x7FFFFFFF, 0x80000000,
-               0x80000001, 0xFFFF0000, 0xFFFFFFFE, 0xFFFFFFFF};
+        raw = {0,          1,          2,          0x7F,       0x80,       0xFF,
+               0x7FFF,     0x8000,     0xFFFF,     0x10000,    0x10001,    0x12345678,
+               0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFF0000, 0xFFFFFFFE, 0xFFFFFFFF};
     }
     std::vector<T> values;
-    for (uint32_t v : raw) values.push_back(static_cast<T>(v));
+    for (uint32_t v : raw)
+        values.push_back(static_cast<T>(v));
     return values;
 }
 template <typename T>
 std::vector<std::tuple<T>> singles() {
     std::vector<std::tuple<T>> all;
-    for (T a : edges<T>()) all.emplace_back(a);
+    for (T a : edges<T>())
+        all.emplace_back(a);
     return all;
 }
 template <typename T>
 std::vector<std::tuple<T, T>> pairs() {
     std::vector<std::tuple<T, T>> all;
     for (T a : edges<T>())
-        for (T b : edges<T>()) all.emplace_back(a, b);
+        for (T b : edges<T>())
+            all.emplace_back(a, b);
     return all;
 }
 // Divisions: no division by 0, none of the most negative value by -1 (undefined in C++), and
@@ -202,22 +213,25 @@ template <typename T>
 std::vector<std::tuple<T, uint8_t>> shiftCounts() {
     std::vector<std::tuple<T, uint8_t>> all;
     for (T a : edges<T>())
-        for (uint8_t n = 0; n < 8 * sizeof(T); ++n) all.emplace_back(a, n);
+        for (uint8_t n = 0; n < 8 * sizeof(T); ++n)
+            all.emplace_back(a, n);
     return all;
 }
 template <typename T>
 std::vector<std::tuple<T, T, uint16_t>> branches() {
     std::vector<std::tuple<T, T, uint16_t>> all;
-    for (auto [a, b] : pairs<T>()) all.emplace_back(a, b, uint16_t(0x1000 + all.size()));
+    for (auto [a, b] : pairs<T>())
+        all.emplace_back(a, b, uint16_t(0x1000 + all.size()));
     return all;
 }
 
 TEST(Translation, Comparisons) {
-#define RELATION(T, t, name) \
+#define RELATION(T, t, name)                   \
     EXPECT_SAME(cmp_##name##_##t, pairs<T>()); \
     EXPECT_SAME(br_##name##_##t, branches<T>());
 #define COMPARE(T, t, U) \
-    RELATION(T, t, lt) RELATION(T, t, le) RELATION(T, t, gt) RELATION(T, t, ge) RELATION(T, t, eq) RELATION(T, t, ne)
+    RELATION(T, t, lt)   \
+    RELATION(T, t, le) RELATION(T, t, gt) RELATION(T, t, ge) RELATION(T, t, eq) RELATION(T, t, ne)
     CASE_TYPES(COMPARE)
 #undef COMPARE
 #undef RELATION
@@ -236,25 +250,27 @@ TEST(Translation, ComparisonsWithConstants) {
     EXPECT_SAME(k_i16_lt_0, singles<int16_t>());
     EXPECT_SAME(k_i16_gt_0, singles<int16_t>());
     EXPECT_SAME(k_u16_eq_0, singles<uint16_t>());
-    EXPECT_SAME(k_u16_ge_100, (std::vector<std::tuple<uint16_t>>{{0}, {99}, {100}, {101}, {0xFFFF}, {0x8000}}));
+    EXPECT_SAME(k_u16_ge_100,
+                (std::vector<std::tuple<uint16_t>>{{0}, {99}, {100}, {101}, {0xFFFF}, {0x8000}}));
     EXPECT_SAME(k_u8_lt_80, singles<uint8_t>());
     EXPECT_SAME(k_i8_ge_m1, singles<int8_t>());
     EXPECT_SAME(k_u32_ge_10000, singles<uint32_t>());
     EXPECT_SAME(k_i32_lt_0, singles<int32_t>());
-    EXPECT_SAME(k_i32_le_m70000,
-                (std::vector<std::tuple<int32_t>>{{-70001}, {-70000}, {-69999}, {0}, {-1}, {INT32_MIN}, {INT32_MAX}}));
-    EXPECT_SAME(k_u32_eq_12345678, (std::vector<std::tuple<uint32_t>>{{0x12345678}, {0x12345679}, {0x12355678}, {0}}));
+    EXPECT_SAME(k_i32_le_m70000, (std::vector<std::tuple<int32_t>>{
+                                     {-70001}, {-70000}, {-69999}, {0}, {-1}, {INT32_MIN}, {INT32_MAX}}));
+    EXPECT_SAME(k_u32_eq_12345678,
+                (std::vector<std::tuple<uint32_t>>{{0x12345678}, {0x12345679}, {0x12355678}, {0}}));
     EXPECT_SAME(k_u32_gt_ffff, singles<uint32_t>());
 }
 
 TEST(Translation, ArithmeticAndCarries) {
-#define OPERATIONS(T, t, U)                                                                              \
-    EXPECT_SAME(add_##t, pairs<T>());                                                                    \
-    EXPECT_SAME(sub_##t, pairs<T>());                                                                    \
-    EXPECT_SAME(and_##t, pairs<T>());                                                                    \
-    EXPECT_SAME(or_##t, pairs<T>());                                                                     \
-    EXPECT_SAME(xor_##t, pairs<T>());                                                                    \
-    EXPECT_SAME(not_##t, singles<T>());                                                                  \
+#define OPERATIONS(T, t, U)             \
+    EXPECT_SAME(add_##t, pairs<T>());   \
+    EXPECT_SAME(sub_##t, pairs<T>());   \
+    EXPECT_SAME(and_##t, pairs<T>());   \
+    EXPECT_SAME(or_##t, pairs<T>());    \
+    EXPECT_SAME(xor_##t, pairs<T>());   \
+    EXPECT_SAME(not_##t, singles<T>()); \
     EXPECT_SAME(neg_##t, singles<T>());
     CASE_TYPES(OPERATIONS)
 #undef OPERATIONS
@@ -262,7 +278,8 @@ TEST(Translation, ArithmeticAndCarries) {
     EXPECT_SAME(borrow_sub16, pairs<uint16_t>());
     std::vector<std::tuple<uint32_t, uint16_t>> wideNarrow;
     for (uint32_t a : edges<uint32_t>())
-        for (uint16_t b : edges<uint16_t>()) wideNarrow.emplace_back(a, b);
+        for (uint16_t b : edges<uint16_t>())
+            wideNarrow.emplace_back(a, b);
     EXPECT_SAME(add32_16, wideNarrow);
     EXPECT_SAME(inc32, singles<uint32_t>());
     EXPECT_SAME(dec32, singles<uint32_t>());
@@ -274,10 +291,14 @@ TEST(Translation, ArithmeticAndCarries) {
 }
 
 TEST(Translation, Shifts) {
-#define VARIABLE(T, t, U) EXPECT_SAME(shl_v_##t, shiftCounts<T>()); EXPECT_SAME(shr_v_##t, shiftCounts<T>());
+#define VARIABLE(T, t, U)                     \
+    EXPECT_SAME(shl_v_##t, shiftCounts<T>()); \
+    EXPECT_SAME(shr_v_##t, shiftCounts<T>());
     CASE_TYPES(VARIABLE)
 #undef VARIABLE
-#define CONSTANT(T, t, k) EXPECT_SAME(shl_##k##_##t, singles<T>()); EXPECT_SAME(shr_##k##_##t, singles<T>());
+#define CONSTANT(T, t, k)                     \
+    EXPECT_SAME(shl_##k##_##t, singles<T>()); \
+    EXPECT_SAME(shr_##k##_##t, singles<T>());
 #define CONSTANT8(k) CONSTANT(uint8_t, u8, k) CONSTANT(int8_t, i8, k)
 #define CONSTANT16(k) CONSTANT(uint16_t, u16, k) CONSTANT(int16_t, i16, k)
 #define CONSTANT32(k) CONSTANT(uint32_t, u32, k) CONSTANT(int32_t, i32, k)
@@ -291,9 +312,9 @@ TEST(Translation, Shifts) {
 }
 
 TEST(Translation, MultiplicationAndDivision) {
-#define MULDIV(T, t, U)                      \
-    EXPECT_SAME(mul_##t, pairs<T>());        \
-    EXPECT_SAME(div_##t, divisions<T>());    \
+#define MULDIV(T, t, U)                   \
+    EXPECT_SAME(mul_##t, pairs<T>());     \
+    EXPECT_SAME(div_##t, divisions<T>()); \
     EXPECT_SAME(rem_##t, divisions<T>());
     CASE_TYPES(MULDIV)
 #undef MULDIV
@@ -313,7 +334,8 @@ TEST(Translation, ByteOperations) {
     EXPECT_SAME(swap_bytes, singles<uint16_t>());
     EXPECT_SAME(pack_bytes, pairs<uint8_t>());
     std::vector<std::tuple<uint8_t>> everyByte;
-    for (int c = 0; c < 256; ++c) everyByte.emplace_back(uint8_t(c));
+    for (int c = 0; c < 256; ++c)
+        everyByte.emplace_back(uint8_t(c));
     EXPECT_SAME(sign_extend8, everyByte);
     EXPECT_SAME(to_upper, everyByte);
     EXPECT_SAME(digit_value, everyByte);
@@ -321,29 +343,35 @@ TEST(Translation, ByteOperations) {
     EXPECT_SAME(bit_count, singles<uint16_t>());
     std::vector<std::tuple<uint16_t, uint8_t>> which;
     for (uint16_t a : edges<uint16_t>())
-        for (uint8_t w : {0, 1, 0x80}) which.emplace_back(a, w);
+        for (uint8_t w : {0, 1, 0x80})
+            which.emplace_back(a, w);
     EXPECT_SAME(byte_of_word, which);
 }
 
 TEST(Translation, SwitchesAndLoops) {
     std::vector<std::tuple<uint16_t>> values;
-    for (uint16_t a : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 300, 0x7FFF, 0x8000, 0xFFFF}) values.emplace_back(a);
+    for (uint16_t a : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 300, 0x7FFF, 0x8000, 0xFFFF})
+        values.emplace_back(a);
     EXPECT_SAME(dense_switch, values);
     EXPECT_SAME(sparse_switch, values);
     std::vector<std::tuple<uint8_t, uint16_t, uint16_t>> operations;
-    for (uint8_t op : std::initializer_list<uint8_t>{'+', '-', '*', '/', '!', '&', '#', '^', '~', '=', '?', 0, 0xFF})
-        for (auto [a, b] : std::vector<std::pair<uint16_t, uint16_t>>{{10, 3}, {3, 10}, {65535, 65535}, {7, 0}, {5, 5}})
+    for (uint8_t op :
+         std::initializer_list<uint8_t>{'+', '-', '*', '/', '!', '&', '#', '^', '~', '=', '?', 0, 0xFF})
+        for (auto [a, b] :
+             std::vector<std::pair<uint16_t, uint16_t>>{{10, 3}, {3, 10}, {65535, 65535}, {7, 0}, {5, 5}})
             operations.emplace_back(op, a, b);
     EXPECT_SAME(op_switch, operations);
     EXPECT_SAME(loop_sum, (std::vector<std::tuple<uint16_t>>{{0}, {1}, {2}, {10}, {300}, {1000}}));
-    EXPECT_SAME(collatz_steps, (std::vector<std::tuple<uint16_t>>{{0}, {1}, {7}, {27}, {97}, {871}, {65535}}));
+    EXPECT_SAME(collatz_steps,
+                (std::vector<std::tuple<uint16_t>>{{0}, {1}, {7}, {27}, {97}, {871}, {65535}}));
 }
 
 TEST(Translation, ManyArguments) {
     EXPECT_SAME(args5, (std::vector<std::tuple<uint16_t, uint16_t, uint16_t, uint16_t, uint16_t>>{
                            {1, 2, 3, 4, 5}, {0xFFFF, 0x8000, 0x7FFF, 0, 0x1234}}));
     using Eight = std::tuple<uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t>;
-    EXPECT_SAME(args8, (std::vector<Eight>{{1, 2, 3, 4, 5, 6, 7, 8}, {0xFFFF, 0x8000, 0x7FFF, 0, 0x1234, 9, 0xFF, 3}}));
+    EXPECT_SAME(args8, (std::vector<Eight>{{1, 2, 3, 4, 5, 6, 7, 8},
+                                           {0xFFFF, 0x8000, 0x7FFF, 0, 0x1234, 9, 0xFF, 3}}));
     EXPECT_SAME(args_split, (std::vector<std::tuple<uint16_t, uint16_t, uint16_t, uint32_t, uint16_t>>{
                                 {1, 2, 3, 0x12345678, 5}, {0xFFFF, 0, 0x8000, 0xFFFFFFFF, 0x7FFF}}));
     EXPECT_SAME(args_wide, (std::vector<std::tuple<uint32_t, uint32_t, uint32_t, uint8_t>>{
@@ -355,14 +383,18 @@ TEST(Translation, ManyArguments) {
 
 TEST(Translation, RecursionAndRegisterPressure) {
     EXPECT_SAME(fib, (std::vector<std::tuple<uint16_t>>{{0}, {1}, {2}, {10}, {18}}));
-    EXPECT_SAME(gcd, (std::vector<std::tuple<uint16_t, uint16_t>>{{0, 0}, {12, 18}, {65535, 255}, {46368, 28657}, {7, 0}}));
+    EXPECT_SAME(gcd, (std::vector<std::tuple<uint16_t, uint16_t>>{
+                         {0, 0}, {12, 18}, {65535, 255}, {46368, 28657}, {7, 0}}));
     EXPECT_SAME(factorial, (std::vector<std::tuple<uint16_t>>{{0}, {1}, {5}, {12}, {13}, {20}}));
-    EXPECT_SAME(frame_recursion, (std::vector<std::tuple<uint16_t, uint16_t>>{{0, 1}, {1, 2}, {8, 0xFFFF}, {30, 0x1234}}));
+    EXPECT_SAME(frame_recursion,
+                (std::vector<std::tuple<uint16_t, uint16_t>>{{0, 1}, {1, 2}, {8, 0xFFFF}, {30, 0x1234}}));
     std::vector<std::tuple<uint16_t, uint16_t, uint16_t, uint16_t>> fours;
-    for (auto [a, b] : pairs<uint16_t>()) fours.emplace_back(a, b, uint16_t(a ^ 0x5555), uint16_t(b + 77));
+    for (auto [a, b] : pairs<uint16_t>())
+        fours.emplace_back(a, b, uint16_t(a ^ 0x5555), uint16_t(b + 77));
     EXPECT_SAME(pressure, fours);
     std::vector<std::tuple<uint16_t, uint16_t, uint16_t>> threes;
-    for (auto [a, b] : pairs<uint16_t>()) threes.emplace_back(a, b, uint16_t(a * 3 + b));
+    for (auto [a, b] : pairs<uint16_t>())
+        threes.emplace_back(a, b, uint16_t(a * 3 + b));
     EXPECT_SAME(pressure_calls, threes);
     EXPECT_SAME(global_update, singles<uint16_t>());  // its state advances alike on both sides
 }
@@ -391,7 +423,8 @@ private:
 
 std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
     std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 37 + (i >> 3));
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t(seed + i * 37 + (i >> 3));
     return bytes;
 }
 
@@ -407,11 +440,13 @@ TEST(Translation, MemoryOperations) {
     if (!found) return;
     Emulator& e = *found;
     for (uint16_t n : {0, 1, 2, 3, 17, 64}) {
-        for (auto [to, from] : std::vector<std::pair<uint16_t, uint16_t>>{{0, 80}, {80, 0}, {10, 13}, {13, 10}, {5, 5}}) {
+        for (auto [to, from] :
+             std::vector<std::pair<uint16_t, uint16_t>>{{0, 80}, {80, 0}, {10, 13}, {13, 10}, {5, 5}}) {
             Buffers b(e, pattern(160, uint8_t(n + to)));
             move_bytes(b.host(to), b.host(from), n);
             run<void*>(e, "move_bytes", b.at(to), b.at(from), n);
-            b.expectSame("move_bytes " + std::to_string(to) + " " + std::to_string(from) + " " + std::to_string(n));
+            b.expectSame("move_bytes " + std::to_string(to) + " " + std::to_string(from) + " " +
+                         std::to_string(n));
             if (to + n <= from || from + n <= to) {
                 Buffers c(e, pattern(160, uint8_t(n)));
                 copy_bytes(c.host(to), c.host(from), n);
@@ -440,7 +475,8 @@ TEST(Translation, MemoryOperations) {
     }
     Buffers words(e, pattern(64, 200));
     for (uint16_t n : {0, 1, 7, 32})
-        hostAndRun(e, "sum_words", sum_words(reinterpret_cast<uint16_t*>(words.host()), n), words.at<uint16_t>(), n);
+        hostAndRun(e, "sum_words", sum_words(reinterpret_cast<uint16_t*>(words.host()), n),
+                   words.at<uint16_t>(), n);
     for (uint8_t k : {1, 4, 8, 15}) {
         Buffers shifted(e, pattern(32, k));
         shift_buffer(reinterpret_cast<uint16_t*>(shifted.host()), 16, k);
@@ -460,7 +496,8 @@ TEST(Translation, MemoryOperations) {
         record_write(reinterpret_cast<CaseRecord*>(rec.host()), v);
         run<void*>(e, "record_write", rec.at<CaseRecord>(), v);
         rec.expectSame("record_write " + std::to_string(v));
-        hostAndRun(e, "record_sum", record_sum(reinterpret_cast<CaseRecord*>(rec.host())), rec.at<CaseRecord>());
+        hostAndRun(e, "record_sum", record_sum(reinterpret_cast<CaseRecord*>(rec.host())),
+                   rec.at<CaseRecord>());
     }
     for (uint32_t v : {0u, 1u, 0xFFFFu, 0x10000u, 0xFFFFFFFFu}) {
         Buffers sum(e, {0xFF, 0xFF, 0x00, 0x80, 0});
@@ -478,7 +515,8 @@ uint8_t flagsOf(const std::string& tail) {
 
 std::string hexBytes(const uint8_t* bytes, size_t count) {
     std::ostringstream text;
-    for (size_t i = 0; i < count; ++i) text << std::hex << std::setw(2) << std::setfill('0') << int(bytes[i]) << ' ';
+    for (size_t i = 0; i < count; ++i)
+        text << std::hex << std::setw(2) << std::setfill('0') << int(bytes[i]) << ' ';
     return text.str();
 }
 
@@ -488,6 +526,7 @@ constexpr size_t outputSize = 300;
 // output behind it; hostCall and the emulated arguments name the same call.
 template <typename HostCall, typename... A>
 void expectSameOutput(const std::string& name, const std::string& tail, HostCall hostCall, A... emulated) {
+    const std::string call = name + "(\"" + tail + "\", " + show(emulated...) + ")";
     std::vector<uint8_t> text(tail.begin(), tail.end());
     text.push_back(0);
     std::vector<uint8_t> hostOut(outputSize, 0xEE);
@@ -499,8 +538,8 @@ void expectSameOutput(const std::string& name, const std::string& tail, HostCall
     emulator->write(translation::bufferArea, area.data(), area.size());
     uint16_t count = uint16_t(run<uint16_t>(*emulator, name, emulated...));
     std::vector<uint8_t> out = emulator->read(uint16_t(translation::bufferArea + text.size()), outputSize);
-    EXPECT_EQ(count, hostCount) << name << " \"" << tail << "\"";
-    EXPECT_EQ(hexBytes(out.data(), outputSize), hexBytes(hostOut.data(), outputSize)) << name << " \"" << tail << "\"";
+    EXPECT_EQ(hexBytes(out.data(), count), hexBytes(hostOut.data(), hostCount)) << call;
+    EXPECT_EQ(hexBytes(out.data(), outputSize), hexBytes(hostOut.data(), outputSize)) << call;
 }
 uint8_t* textAt() { return reinterpret_cast<uint8_t*>(uintptr_t(translation::bufferArea)); }
 uint8_t* outAt(const std::string& tail) {
@@ -509,26 +548,78 @@ uint8_t* outAt(const std::string& tail) {
 
 TEST(Translation, Parser) {
     const char* tails[] = {
-        " C \"Choose: \" ynq /U", " C ynq \"text\"",   " S \"a\" \"b\"",     " Z \"\" 3",          " Z \"abc def/U",
-        " Z \"abc",              " Z 'It''s' /U",     " Z 'a b/c",          " X \"C:\\P.EXE\" 'A: /S'",
-        " Z 'A: /S'",            " C /U",             " C   ",              " R 5 junk \"q\" /W3", " Z /T",
-        " Z /TB",                " Z /Tl",            " Z /T-",             " Z /TR",             " Z /T+",
-        " Z /TU",                " R /A",             " R /A0",             " R /A$1F",           " R /A31",
-        " R /A256",              " R /S",             " R /S36",            " C /W",              " S /W0",
-        " N /W",                 " W /W",             " R /W",              " R /W#A",            " R /W$ff",
-        " R /W65537",            " R /W-5",           " R /W#",             " C /NXV-=",          " C /U hello",
-        " C /C/K/M/R",           " C /UL",            " R /Vresult",        " R /V&Mixed",        " R /V",
-        " R /V=",                " R /V& /U",         " R /V-",             " R /Vab=cd",         " R /Vname/U",
-        " R /V&ab cd",           " C /B",             " CE \"x\" ab",       " FPname",            " R 0",
-        " R 65535",              " R 65536",          " R 65537",           " R -5",              " R $FF",
-        " R $",                  " R $10000",         " R #A",              " R # ",              " R 12abc",
+        " C \"Choose: \" ynq /U",
+        " C ynq \"text\"",
+        " S \"a\" \"b\"",
+        " Z \"\" 3",
+        " Z \"abc def/U",
+        " Z \"abc",
+        " Z 'It''s' /U",
+        " Z 'a b/c",
+        " X \"C:\\P.EXE\" 'A: /S'",
+        " Z 'A: /S'",
+        " C /U",
+        " C   ",
+        " R 5 junk \"q\" /W3",
+        " Z /T",
+        " Z /TB",
+        " Z /Tl",
+        " Z /T-",
+        " Z /TR",
+        " Z /T+",
+        " Z /TU",
+        " R /A",
+        " R /A0",
+        " R /A$1F",
+        " R /A31",
+        " R /A256",
+        " R /S",
+        " R /S36",
+        " C /W",
+        " S /W0",
+        " N /W",
+        " W /W",
+        " R /W",
+        " R /W#A",
+        " R /W$ff",
+        " R /W65537",
+        " R /W-5",
+        " R /W#",
+        " C /NXV-=",
+        " C /U hello",
+        " C /C/K/M/R",
+        " C /UL",
+        " R /Vresult",
+        " R /V&Mixed",
+        " R /V",
+        " R /V=",
+        " R /V& /U",
+        " R /V-",
+        " R /Vab=cd",
+        " R /Vname/U",
+        " R /V&ab cd",
+        " C /B",
+        " CE \"x\" ab",
+        " FPname",
+        " R 0",
+        " R 65535",
+        " R 65536",
+        " R 65537",
+        " R -5",
+        " R $FF",
+        " R $",
+        " R $10000",
+        " R #A",
+        " R # ",
+        " R 12abc",
         " R abc",
     };
     for (std::string tail : tails) {
         uint8_t flags = flagsOf(tail);
         expectSameOutput(
-            "case_parse", tail, [&](const uint8_t* text, uint8_t* out) { return case_parse(text, flags, out); },
-            textAt(), flags, outAt(tail));
+            "case_parse", tail,
+            [&](const uint8_t* text, uint8_t* out) { return case_parse(text, flags, out); }, textAt(), flags,
+            outAt(tail));
     }
     // A full buffer without its CR, and the longest name.
     std::string full(vok::commandTailCapacity, 'N');
@@ -537,8 +628,9 @@ TEST(Translation, Parser) {
     for (const std::string& tail : {full, longest}) {
         uint8_t flags = tail == full ? flagsOf(tail) : 0;
         expectSameOutput(
-            "case_parse", tail, [&](const uint8_t* text, uint8_t* out) { return case_parse(text, flags, out); },
-            textAt(), flags, outAt(tail));
+            "case_parse", tail,
+            [&](const uint8_t* text, uint8_t* out) { return case_parse(text, flags, out); }, textAt(), flags,
+            outAt(tail));
     }
 }
 
@@ -546,53 +638,124 @@ void expectSameCommand(uint8_t which, const std::string& arguments) {
     std::string tail = " " + arguments;
     uint8_t flags = flagsOf(tail);
     expectSameOutput(
-        "case_command", tail, [&](const uint8_t* text, uint8_t* out) { return case_command(which, text, flags, out); },
-        which, textAt(), flags, outAt(tail));
+        "case_command", tail,
+        [&](const uint8_t* text, uint8_t* out) { return case_command(which, text, flags, out); }, which,
+        textAt(), flags, outAt(tail));
 }
 
 TEST(Translation, ArithmeticCommand) {
-    for (const char* arguments :
-         {"R 10 /W3",         "R \"+\" 10 /W3",      "RE 10 /W3",          "RE \"+\" 10 /W3",   "R \"-\" 10 /W3",
-          "R \"-\" 3 /W10",   "R \"*\" 300 /W300",   "R \"*\" 65535 /W10", "R \"*\" 1000 /W1000",
-          "R \"*\" 65535 /W65535", "R \"*\" 256 /W256 /H", "R \"/\" 10 /W3", "R \"/\" 10 /W0",  "R \"!\" 10 /W3",
-          "R \"!\" 10",       "R \"=\" 3 /W5",       "R \"=\" 5 /W5",      "R \"=\" 6 /W5",     "R \"=\" 65535 /W1",
-          "R \"&\" 12 /W10",  "R \"#\" 12 /W10",     "R \"^\" 12 /W10",    "R \"~\" 0",         "R \"~\" 5 /W7",
-          "R 65 /A",          "R 321 /A",            "R 10 /W3 /H",        "R $FF /W1",         "R #A /W1",
-          "R \"?\" 10 /W3",   "R \"-x\" 10 /W3",     "R 65535 /W1",        "R",                 "R \"/\" 65535 /W7",
-          "R \"*\" 65535 /W65535 /H", "R \"!\" 65535 /W256", "RE \"*\" 4096 /W16"})
+    for (const char* arguments : {"R 10 /W3",
+                                  "R \"+\" 10 /W3",
+                                  "RE 10 /W3",
+                                  "RE \"+\" 10 /W3",
+                                  "R \"-\" 10 /W3",
+                                  "R \"-\" 3 /W10",
+                                  "R \"*\" 300 /W300",
+                                  "R \"*\" 65535 /W10",
+                                  "R \"*\" 1000 /W1000",
+                                  "R \"*\" 65535 /W65535",
+                                  "R \"*\" 256 /W256 /H",
+                                  "R \"/\" 10 /W3",
+                                  "R \"/\" 10 /W0",
+                                  "R \"!\" 10 /W3",
+                                  "R \"!\" 10",
+                                  "R \"=\" 3 /W5",
+                                  "R \"=\" 5 /W5",
+                                  "R \"=\" 6 /W5",
+                                  "R \"=\" 65535 /W1",
+                                  "R \"&\" 12 /W10",
+                                  "R \"#\" 12 /W10",
+                                  "R \"^\" 12 /W10",
+                                  "R \"~\" 0",
+                                  "R \"~\" 5 /W7",
+                                  "R 65 /A",
+                                  "R 321 /A",
+                                  "R 10 /W3 /H",
+                                  "R $FF /W1",
+                                  "R #A /W1",
+                                  "R \"?\" 10 /W3",
+                                  "R \"-x\" 10 /W3",
+                                  "R 65535 /W1",
+                                  "R",
+                                  "R \"/\" 65535 /W7",
+                                  "R \"*\" 65535 /W65535 /H",
+                                  "R \"!\" 65535 /W256",
+                                  "RE \"*\" 4096 /W16"})
         expectSameCommand('R', arguments);
 }
 
 TEST(Translation, StringCommands) {
-    for (const char* arguments :
-         {"Z \"  ab  \" /T",   "Z \"  ab  \" /TL",     "Z \"  ab  \" /TR",    "Z \" \" /W1 /T",    "Z \"&COMSPEC\"",
-          "Z \"&\"",           "Z \"\"",               "Z \"a\" /W1 /H /A",   "Z \"abc\" #\x01",   "Z \"abc\" $1",
-          "Z \"abc\" /X",      "Z \"abc\" 2 /X /W1",   "Z \"hello world\" /W1 /A", "Z \"hello world\" /W1",
-          "Z \"hello world\" 0 /W3", "Z \"hello world\" 11", "Z \"hello world\" 12", "Z \"hello world\" 6 /W2",
-          "Z \"hello world\" 6 /X", "Z \"hello world\" 6", "Z \"hello world\"", "Z", "Z \"Hello World\" /U",
-          "Z \"Hello World\" /L 2"})
+    for (const char* arguments : {"Z \"  ab  \" /T",
+                                  "Z \"  ab  \" /TL",
+                                  "Z \"  ab  \" /TR",
+                                  "Z \" \" /W1 /T",
+                                  "Z \"&COMSPEC\"",
+                                  "Z \"&\"",
+                                  "Z \"\"",
+                                  "Z \"a\" /W1 /H /A",
+                                  "Z \"abc\" #\x01",
+                                  "Z \"abc\" $1",
+                                  "Z \"abc\" /X",
+                                  "Z \"abc\" 2 /X /W1",
+                                  "Z \"hello world\" /W1 /A",
+                                  "Z \"hello world\" /W1",
+                                  "Z \"hello world\" 0 /W3",
+                                  "Z \"hello world\" 11",
+                                  "Z \"hello world\" 12",
+                                  "Z \"hello world\" 6 /W2",
+                                  "Z \"hello world\" 6 /X",
+                                  "Z \"hello world\" 6",
+                                  "Z \"hello world\"",
+                                  "Z",
+                                  "Z \"Hello World\" /U",
+                                  "Z \"Hello World\" /L 2"})
         expectSameCommand('Z', arguments);
-    for (const char* arguments :
-         {"# \"\" a",            "# \"abc\" 'c\" '",        "# \"abc\" abc",          "# \"abc\" abcd",
-          "# \"abc\" c /W3",     "# \"abc\" c\"",           "# \"abcabc\" bc /X /W1", "# \"abcabc\" bc /X /W4",
-          "# \"hello world hello world hello\" d /X /H",   "# \"hello world\" 'o w'", "# \"hello world\" O",
-          "# \"hello world\" o /H /X", "# \"hello world\" o /W5 /X", "# \"hello world\" o /W5",
-          "# \"hello world\" o /X", "# \"hello world\" o",      "# \"hello world\" wor",  "# \"hello world\" xyz",
-          "# \"hello world\"",   "# \"hello\" l /W65535",   "# a",                    "#E \" ab x\" x /T",
-          "#E \"C:\\DOS\\FILE.TXT\" \\ /X", "#E \"C:\\DOS\\FILE.TXT\" \\", "#E \"abc\" a", "#E \"abc\" c /X",
-          "#E \"hello world\" o /W2", "#E \"hello world\" o /W5 /X", "#E \"hello world\" o /X",
-          "#E \"hello world\" o", "#E \"hello world\" xyz", "#E \"hello world\""})
+    for (const char* arguments : {"# \"\" a",
+                                  "# \"abc\" 'c\" '",
+                                  "# \"abc\" abc",
+                                  "# \"abc\" abcd",
+                                  "# \"abc\" c /W3",
+                                  "# \"abc\" c\"",
+                                  "# \"abcabc\" bc /X /W1",
+                                  "# \"abcabc\" bc /X /W4",
+                                  "# \"hello world hello world hello\" d /X /H",
+                                  "# \"hello world\" 'o w'",
+                                  "# \"hello world\" O",
+                                  "# \"hello world\" o /H /X",
+                                  "# \"hello world\" o /W5 /X",
+                                  "# \"hello world\" o /W5",
+                                  "# \"hello world\" o /X",
+                                  "# \"hello world\" o",
+                                  "# \"hello world\" wor",
+                                  "# \"hello world\" xyz",
+                                  "# \"hello world\"",
+                                  "# \"hello\" l /W65535",
+                                  "# a",
+                                  "#E \" ab x\" x /T",
+                                  "#E \"C:\\DOS\\FILE.TXT\" \\ /X",
+                                  "#E \"C:\\DOS\\FILE.TXT\" \\",
+                                  "#E \"abc\" a",
+                                  "#E \"abc\" c /X",
+                                  "#E \"hello world\" o /W2",
+                                  "#E \"hello world\" o /W5 /X",
+                                  "#E \"hello world\" o /X",
+                                  "#E \"hello world\" o",
+                                  "#E \"hello world\" xyz",
+                                  "#E \"hello world\""})
         expectSameCommand('#', arguments);
 }
 
 TEST(Translation, DateFormatter) {
-    const char* tails[] = {" H",         " H /H",   " H /C",     " H /S4",    " H /S1",      " HE",        " HE /A",
-                           " HE /A5",    " HE /T",  " HE /S2",   " HE /S6",   " HE \"At \"", " HE \"Day\"", " HE /S7"};
-    const uint16_t codes[] = {2, 4, 6, 8, 14, 15, 16, 32, 48, 64, 96, 112, 126, 128, 132, 136, 144, 256, 512, 520, 526, 0x3FF};
+    const char* tails[] = {" H",      " H /H",       " H /C",       " H /S4", " H /S1",
+                           " HE",     " HE /A",      " HE /A5",     " HE /T", " HE /S2",
+                           " HE /S6", " HE \"At \"", " HE \"Day\"", " HE /S7"};
+    const uint16_t codes[] = {2,   4,   6,   8,   14,  15,  16,  32,  48,  64,  96,
+                              112, 126, 128, 132, 136, 144, 256, 512, 520, 526, 0x3FF};
     // 7 May 1995 10:05:02, 31 December 2107 23:59:58, 1 January 1980 00:00:00
-    const std::pair<uint16_t, uint16_t> stamps[] = {{(15 << 9) | (5 << 5) | 7, (10 << 11) | (5 << 5) | 1},
-                                                    {(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
-                                                    {(0 << 9) | (1 << 5) | 1, 0}};
+    const std::pair<uint16_t, uint16_t> stamps[] = {
+        {(15 << 9) | (5 << 5) | 7, (10 << 11) | (5 << 5) | 1},
+        {(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+        {(0 << 9) | (1 << 5) | 1, 0}};
     for (std::string tail : tails) {
         uint8_t flags = flagsOf(tail);
         for (uint16_t code : codes) {
@@ -600,7 +763,9 @@ TEST(Translation, DateFormatter) {
                 for (uint8_t order : {0, 1, 2}) {
                     expectSameOutput(
                         "case_date", tail,
-                        [&](const uint8_t* text, uint8_t* out) { return case_date(text, flags, date, time, code, order, out); },
+                        [&](const uint8_t* text, uint8_t* out) {
+                            return case_date(text, flags, date, time, code, order, out);
+                        },
                         textAt(), flags, date, time, code, order, outAt(tail));
                 }
             }
@@ -609,10 +774,40 @@ TEST(Translation, DateFormatter) {
 }
 
 TEST(Translation, SecondsUntil) {
-    EXPECT_SAME(case_seconds_until, (std::vector<std::tuple<uint16_t, uint8_t, uint8_t, uint8_t>>{
-                                        {1030, 10, 0, 0}, {1030, 10, 0, 15}, {930, 10, 0, 0}, {1031, 10, 30, 15},
-                                        {1030, 10, 30, 0}, {1030, 10, 30, 59}, {0, 23, 59, 30}, {1812, 0, 0, 0},
-                                        {1812, 0, 0, 10}, {1813, 0, 0, 0}, {2599, 0, 0, 0}, {199, 0, 0, 0}}));
+    EXPECT_SAME(case_seconds_until,
+                (std::vector<std::tuple<uint16_t, uint8_t, uint8_t, uint8_t>>{{1030, 10, 0, 0},
+                                                                              {1030, 10, 0, 15},
+                                                                              {930, 10, 0, 0},
+                                                                              {1031, 10, 30, 15},
+                                                                              {1030, 10, 30, 0},
+                                                                              {1030, 10, 30, 59},
+                                                                              {0, 23, 59, 30},
+                                                                              {1812, 0, 0, 0},
+                                                                              {1812, 0, 0, 10},
+                                                                              {1813, 0, 0, 0},
+                                                                              {2599, 0, 0, 0},
+                                                                              {199, 0, 0, 0}}));
+}
+
+// Hand-written MSP430 assembly (regressions.msp430.s) of translator faults that no small C++
+// case reproduces; expected values by hand.
+TEST(TranslatorRegressions, StoreBetweenTestAndJump) {
+    Emulator* e = emulatorOf("store_between_test_and_jump");
+    if (!e) return;
+    for (auto [a, b] : std::vector<std::pair<uint16_t, uint16_t>>{{0x1234, 1}, {0x1234, 0}, {0xFFFF, 0x8000}})
+        EXPECT_EQ(run<uint16_t>(*e, "store_between_test_and_jump", a, b), b ? a : 0) << a << " " << b;
+}
+
+TEST(TranslatorRegressions, ByteIndexBehindJump) {
+    Emulator* e = emulatorOf("byte_index_behind_jump");
+    if (!e) return;
+    for (uint16_t letter : {0x53, 0x54, 0x55, 0x56, 0x57, 0x4B, 0x58, 0x52, 0x1253, 0xFF57}) {
+        uint8_t low = uint8_t(letter);
+        uint16_t expected = low >= 'S' && low <= 'W' ? uint16_t(10 + low - 'S')
+                            : low == 'K'             ? 0xFFFF
+                                                     : 0x4321;
+        EXPECT_EQ(run<uint16_t>(*e, "byte_index_behind_jump", uint16_t(0x4321), letter), expected) << letter;
+    }
 }
 
 }  // namespace

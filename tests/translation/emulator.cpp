@@ -114,9 +114,11 @@ CallResult Emulator::call(const std::string& function, const std::vector<uint16_
         return result;
     }
     Engine& e = *engine_;
-    for (int id : {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS}) e.setReg(id, segment);
+    for (int id : {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS})
+        e.setReg(id, segment);
     const int argumentRegisters[] = {UC_X86_REG_AX, UC_X86_REG_DX, UC_X86_REG_CX};
-    for (size_t i = 0; i < 3; ++i) e.setReg(argumentRegisters[i], i < registers.size() ? registers[i] : 0xDEAD);
+    for (size_t i = 0; i < 3; ++i)
+        e.setReg(argumentRegisters[i], i < registers.size() ? registers[i] : 0xDEAD);
     e.setWord(uint16_t(*image_.address("msp430_r15")), registers.size() > 3 ? registers[3] : 0xDEAD);
     // Values the callee must keep, different at each call.
     static uint16_t salt = 0x1357;
@@ -132,7 +134,8 @@ CallResult Emulator::call(const std::string& function, const std::vector<uint16_
         e.setWord(uint16_t(*image_.address(name)), kept.back());
     }
     uint16_t sp = uint16_t(stackTop - 2 * stack.size());
-    for (size_t i = 0; i < stack.size(); ++i) e.setWord(uint16_t(sp + 2 * i), stack[i]);
+    for (size_t i = 0; i < stack.size(); ++i)
+        e.setWord(uint16_t(sp + 2 * i), stack[i]);
     sp = uint16_t(sp - 2);
     e.setWord(sp, returnStub);
     e.setReg(UC_X86_REG_SP, sp);
@@ -149,9 +152,11 @@ CallResult Emulator::call(const std::string& function, const std::vector<uint16_
         std::string undefined;
         for (const elf_image::Symbol& s : image_.symbols)
             if (!s.defined && !s.name.empty()) undefined += " " + s.name;
-        result.error = "jumped to " + hex(e.trapAddress) + " (a call of an undefined symbol:" + undefined + ")";
+        result.error =
+            "jumped to " + hex(e.trapAddress) + " (a call of an undefined symbol:" + undefined + ")";
     } else if (status != UC_ERR_OK) {
-        result.error = std::string("stopped at ") + hex(ip) + " (" + image_.describe(ip) + "): " + uc_strerror(status);
+        result.error =
+            std::string("stopped at ") + hex(ip) + " (" + image_.describe(ip) + "): " + uc_strerror(status);
     } else if (ip != returnStub) {
         result.error = "did not return: stopped at " + hex(ip) + " (" + image_.describe(ip) + ") after " +
                        std::to_string(e.instructions) + " instructions";

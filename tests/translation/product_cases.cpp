@@ -18,7 +18,8 @@ namespace {
 void parse(const uint8_t* text, uint8_t flags) {
     uint8_t* psp = platform::ownPsp();
     uint8_t n = 0;
-    for (; text[n] != 0 && n < vok::commandTailCapacity; ++n) psp[0x81 + n] = text[n];
+    for (; text[n] != 0 && n < vok::commandTailCapacity; ++n)
+        psp[0x81 + n] = text[n];
     if (n < vok::commandTailCapacity) psp[0x81 + n] = vok::carriageReturn;
     psp[0x80] = n;
     vok::parseOwnCommand(flags);
@@ -40,7 +41,8 @@ uint16_t putOutcome(uint8_t exitCode, uint8_t* out) {
     uint8_t* at = out;
     *at++ = exitCode;
     *at++ = vok::result.length;
-    for (uint8_t i = 0; i < vok::result.length; ++i) *at++ = vok::result.text[vok::result.start + i];
+    for (uint8_t i = 0; i < vok::result.length; ++i)
+        *at++ = vok::result.text[vok::result.start + i];
     *at++ = vok::result.parentBlock;
     return static_cast<uint16_t>(at - out);
 }
@@ -66,19 +68,22 @@ CASE uint16_t case_parse(const uint8_t* text, uint8_t flags, uint8_t* out) {
     *at++ = c.outputFlags;
     at = putWord(at, vok::plainArgNumber());
     *at++ = c.varNameLength;
-    for (uint8_t i = 0; i < c.varNameLength; ++i) *at++ = c.varName[i];
+    for (uint8_t i = 0; i < c.varNameLength; ++i)
+        *at++ = c.varName[i];
     return static_cast<uint16_t>(at - out);
 }
 
 CASE uint16_t case_command(uint8_t which, const uint8_t* text, uint8_t flags, uint8_t* out) {
     parse(text, flags);
     vok::clearResult();
-    uint8_t code = which == 'R' ? vok::arithmeticCommand() : which == 'Z' ? vok::stringCommand() : vok::inStringCommand();
+    uint8_t code = which == 'R'   ? vok::arithmeticCommand()
+                   : which == 'Z' ? vok::stringCommand()
+                                  : vok::inStringCommand();
     return putOutcome(code, out);
 }
 
-CASE uint16_t case_date(const uint8_t* text, uint8_t flags, uint16_t date, uint16_t time, uint16_t code, uint8_t order,
-                   uint8_t* out) {
+CASE uint16_t case_date(const uint8_t* text, uint8_t flags, uint16_t date, uint16_t time, uint16_t code,
+                        uint8_t order, uint8_t* out) {
     parse(text, flags);
     caseDateOrder = order;
     vok::DateTime when = vok::unpackFileDateTime(date, time);

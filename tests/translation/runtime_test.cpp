@@ -39,18 +39,21 @@ uint16_t call16(const std::string& name, uint16_t a, uint16_t b, uint16_t c = 0)
 }
 
 std::vector<uint16_t> operands16() {
-    std::vector<uint16_t> v = {0, 1, 2, 3, 7, 10, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0x8001, 0xFFFE, 0xFFFF};
+    std::vector<uint16_t> v = {0,    1,     2,      3,      7,      10,     0x7F,  0x80,
+                               0xFF, 0x100, 0x7FFF, 0x8000, 0x8001, 0xFFFE, 0xFFFF};
     std::mt19937 random(16);
-    for (int i = 0; i < 30; ++i) v.push_back(uint16_t(random() >> (random() % 16)));
+    for (int i = 0; i < 30; ++i)
+        v.push_back(uint16_t(random() >> (random() % 16)));
     return v;
 }
 // Around the 16-bit edge of the divisor, where __mspabi_divul changes method.
 std::vector<uint32_t> operands32() {
-    std::vector<uint32_t> v = {0,       1,          2,          10,         0xFFFF,     0x10000,    0x10001,
-                               0x1FFFF, 0x12345678, 0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFF0000, 0xFFFFFFFE,
-                               0xFFFFFFFF};
+    std::vector<uint32_t> v = {0,          1,          2,          10,         0xFFFF,
+                               0x10000,    0x10001,    0x1FFFF,    0x12345678, 0x7FFFFFFF,
+                               0x80000000, 0x80000001, 0xFFFF0000, 0xFFFFFFFE, 0xFFFFFFFF};
     std::mt19937 random(32);
-    for (int i = 0; i < 40; ++i) v.push_back(uint32_t(random()) >> (random() % 32));
+    for (int i = 0; i < 40; ++i)
+        v.push_back(uint32_t(random()) >> (random() % 32));
     return v;
 }
 
@@ -104,21 +107,25 @@ constexpr uint16_t area = translation::bufferArea;
 
 TEST_F(Runtime, MemoryRoutines) {
     std::vector<uint8_t> bytes(96);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 29 + 3);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 29 + 3);
     for (uint16_t n : {0, 1, 2, 15, 40}) {
-        for (auto [to, from] : std::vector<std::pair<uint16_t, uint16_t>>{{0, 50}, {50, 0}, {10, 13}, {13, 10}, {7, 7}}) {
+        for (auto [to, from] :
+             std::vector<std::pair<uint16_t, uint16_t>>{{0, 50}, {50, 0}, {10, 13}, {13, 10}, {7, 7}}) {
             std::vector<uint8_t> expected = bytes;
             std::memmove(expected.data() + to, expected.data() + from, n);
             runtime().write(area, bytes.data(), bytes.size());
             CallResult r = runtime().call("memmove", {uint16_t(area + to), uint16_t(area + from), n});
             EXPECT_EQ(r.error, "");
             EXPECT_EQ(r.ax, area + to);
-            EXPECT_EQ(runtime().read(area, bytes.size()), expected) << "memmove " << to << " " << from << " " << n;
+            EXPECT_EQ(runtime().read(area, bytes.size()), expected)
+                << "memmove " << to << " " << from << " " << n;
             if (to + n <= from || from + n <= to) {
                 runtime().write(area, bytes.data(), bytes.size());
                 r = runtime().call("memcpy", {uint16_t(area + to), uint16_t(area + from), n});
                 EXPECT_EQ(r.ax, area + to);
-                EXPECT_EQ(runtime().read(area, bytes.size()), expected) << "memcpy " << to << " " << from << " " << n;
+                EXPECT_EQ(runtime().read(area, bytes.size()), expected)
+                    << "memcpy " << to << " " << from << " " << n;
             }
         }
         std::vector<uint8_t> expected = bytes;
@@ -132,7 +139,8 @@ TEST_F(Runtime, MemoryRoutines) {
     for (uint16_t n : {0, 1, 9, 32}) {
         for (int change : {-1, 0, 8, 31}) {
             std::vector<uint8_t> two(64);
-            for (int i = 0; i < 32; ++i) two[i] = two[32 + i] = uint8_t(i * 7 + 0x70);
+            for (int i = 0; i < 32; ++i)
+                two[i] = two[32 + i] = uint8_t(i * 7 + 0x70);
             if (change >= 0) two[32 + change] ^= 0x90;
             runtime().write(area, two.data(), two.size());
             for (bool swapped : {false, true}) {
@@ -142,7 +150,10 @@ TEST_F(Runtime, MemoryRoutines) {
                 CallResult r = runtime().call(
                     "memcmp", {uint16_t(area + (swapped ? 32 : 0)), uint16_t(area + (swapped ? 0 : 32)), n});
                 EXPECT_EQ(r.error, "");
-                EXPECT_EQ(int16_t(r.ax), expected < 0 ? -1 : expected > 0 ? 1 : 0) << "memcmp " << n << " " << change;
+                EXPECT_EQ(int16_t(r.ax), expected < 0   ? -1
+                                         : expected > 0 ? 1
+                                                        : 0)
+                    << "memcmp " << n << " " << change;
             }
         }
     }

@@ -19,8 +19,8 @@ struct Section {
     std::string name;
     uint32_t address = 0;
     uint32_t size = 0;
-    bool code = false;     // SHF_EXECINSTR
-    bool noBits = false;   // bss: no bytes in the file
+    bool code = false;    // SHF_EXECINSTR
+    bool noBits = false;  // bss: no bytes in the file
     std::vector<uint8_t> bytes;
 };
 
@@ -45,8 +45,8 @@ struct Image {
     std::string describe(uint32_t at) const {
         const Symbol* best = nullptr;
         for (const Symbol& s : symbols)
-            if (s.defined && s.type != STT_SECTION && s.type != STT_FILE && !s.name.empty() && s.value <= at &&
-                (!best || s.value > best->value))
+            if (s.defined && s.type != STT_SECTION && s.type != STT_FILE && !s.name.empty() &&
+                s.value <= at && (!best || s.value > best->value))
                 best = &s;
         if (!best) return "?";
         char offset[16];
@@ -94,8 +94,12 @@ inline std::optional<Image> read(const std::string& path, std::string& error) {
             }
         }
         if (!(h.sh_flags & SHF_ALLOC) || h.sh_size == 0) continue;
-        Section s{names ? text(*names, h.sh_name) : std::string(), h.sh_addr, h.sh_size,
-                  (h.sh_flags & SHF_EXECINSTR) != 0, h.sh_type == SHT_NOBITS, {}};
+        Section s{names ? text(*names, h.sh_name) : std::string(),
+                  h.sh_addr,
+                  h.sh_size,
+                  (h.sh_flags & SHF_EXECINSTR) != 0,
+                  h.sh_type == SHT_NOBITS,
+                  {}};
         if (!s.noBits) {
             if (!fits(h.sh_offset, h.sh_size)) {
                 error = path + ": truncated section " + s.name;

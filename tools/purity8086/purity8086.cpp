@@ -25,14 +25,15 @@ namespace {
 // The 8086's instructions by Capstone's mnemonic (SAL, the undocumented /6 of the shift group,
 // left out).
 const std::set<std::string> allowedMnemonics = {
-    "aaa", "aad", "aam", "aas", "adc", "add", "and", "call", "lcall", "cbw", "clc", "cld", "cli", "cmc",
-    "cmp", "cmpsb", "cmpsw", "cwd", "daa", "das", "dec", "div", "hlt", "idiv", "imul", "in", "inc", "int",
-    "int3", "into", "iret", "ja", "jae", "jb", "jbe", "je", "jg", "jge", "jl", "jle", "jne", "jno", "jnp",
-    "jns", "jo", "jp", "js", "jcxz", "jmp", "ljmp", "lahf", "lds", "lea", "les", "lock", "lodsb", "lodsw",
-    "loop", "loope", "loopne", "mov", "movsb", "movsw", "mul", "neg", "nop", "not", "or", "out", "pop",
-    "popf", "push", "pushf", "rcl", "rcr", "ret", "retf", "rol", "ror", "sahf", "shl", "sar", "sbb",
-    "scasb", "scasw", "shr", "stc", "std", "sti", "stosb", "stosw", "sub", "test", "wait", "xchg", "xlatb",
-    "xor"};
+    "aaa",   "aad",   "aam",   "aas",   "adc",    "add",   "and",   "call",  "lcall", "cbw", "clc",
+    "cld",   "cli",   "cmc",   "cmp",   "cmpsb",  "cmpsw", "cwd",   "daa",   "das",   "dec", "div",
+    "hlt",   "idiv",  "imul",  "in",    "inc",    "int",   "int3",  "into",  "iret",  "ja",  "jae",
+    "jb",    "jbe",   "je",    "jg",    "jge",    "jl",    "jle",   "jne",   "jno",   "jnp", "jns",
+    "jo",    "jp",    "js",    "jcxz",  "jmp",    "ljmp",  "lahf",  "lds",   "lea",   "les", "lock",
+    "lodsb", "lodsw", "loop",  "loope", "loopne", "mov",   "movsb", "movsw", "mul",   "neg", "nop",
+    "not",   "or",    "out",   "pop",   "popf",   "push",  "pushf", "rcl",   "rcr",   "ret", "retf",
+    "rol",   "ror",   "sahf",  "shl",   "sar",    "sbb",   "scasb", "scasw", "shr",   "stc", "std",
+    "sti",   "stosb", "stosw", "sub",   "test",   "wait",  "xchg",  "xlatb", "xor"};
 
 // Why a decoded instruction is not an 8086 one, or empty when it is.
 std::string fault(const cs_insn& insn) {
@@ -61,9 +62,9 @@ std::string fault(const cs_insn& insn) {
         const cs_x86_op& operand = x86.operands[n];
         auto check = [](x86_reg reg) {
             static const std::set<x86_reg> registers = {
-                X86_REG_AL, X86_REG_AH, X86_REG_AX, X86_REG_BL, X86_REG_BH, X86_REG_BX, X86_REG_CL, X86_REG_CH,
-                X86_REG_CX, X86_REG_DL, X86_REG_DH, X86_REG_DX, X86_REG_SI, X86_REG_DI, X86_REG_BP, X86_REG_SP,
-                X86_REG_CS, X86_REG_DS, X86_REG_ES, X86_REG_SS};
+                X86_REG_AL, X86_REG_AH, X86_REG_AX, X86_REG_BL, X86_REG_BH, X86_REG_BX, X86_REG_CL,
+                X86_REG_CH, X86_REG_CX, X86_REG_DL, X86_REG_DH, X86_REG_DX, X86_REG_SI, X86_REG_DI,
+                X86_REG_BP, X86_REG_SP, X86_REG_CS, X86_REG_DS, X86_REG_ES, X86_REG_SS};
             return reg == X86_REG_INVALID || registers.count(reg) != 0;
         };
         if (operand.type == X86_OP_REG && !check(operand.reg)) return "register of a later processor";
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
     std::vector<Range> skipped;
     bool probeGiven = std::any_of(allowed.begin(), allowed.end(),
                                   [](const auto& a) { return a.first == "probe386_start"; });
-    if (!probeGiven && image->address("probe386_start")) allowed.emplace_back("probe386_start", "probe386_end");
+    if (!probeGiven && image->address("probe386_start"))
+        allowed.emplace_back("probe386_start", "probe386_end");
     for (const auto& [start, end] : allowed) {
         auto from = image->address(start), to = image->address(end);
         if (!from || !to || *to < *from) {
@@ -127,7 +129,8 @@ int main(int argc, char** argv) {
     auto report = [&](uint32_t at, const std::string& text, const std::string& why) {
         char where[16];
         std::snprintf(where, sizeof where, "%04X", at);
-        std::cout << path << ": " << where << " (" << image->describe(at) << "): " << text << ": " << why << "\n";
+        std::cout << path << ": " << where << " (" << image->describe(at) << "): " << text << ": " << why
+                  << "\n";
         ++faults;
     };
     for (const elf_image::Section& section : image->sections) {

@@ -11,6 +11,23 @@
         .code16
         .arch   i8086
 
+// DX:AX = -DX:AX
+        .macro  negate_dx_ax
+        neg     %dx
+        neg     %ax
+        sbb     $0, %dx
+        .endm
+
+// A 32-bit shift of DX:AX by CX bits, one a step: the first word's shift, then the rotate
+// through the carry of the other word.
+        .macro  shift_dx_ax_by_cx shift, low, rotate, high
+        jcxz    2f
+1:      \shift \low
+        \rotate \high
+        loop    1b
+2:      ret
+        .endm
+
 // The registers of the MSP430 that translated code keeps in memory.
         .section .bss.msp430_registers, "aw", @nobits
         .balign 2
@@ -168,9 +185,7 @@ __mspabi_remul:
 msp430_divli_magnitudes:
         or      %dx, %dx
         jns     1f
-        neg     %dx
-        neg     %ax
-        sbb     $0, %dx
+        negate_dx_ax
 1:      cmpw    $0, msp430_r15
         jge     2f
         negw    msp430_r15
@@ -190,9 +205,7 @@ __mspabi_divli:
         pop     %bx
         or      %bx, %bx
         jns     1f
-        neg     %dx
-        neg     %ax
-        sbb     $0, %dx
+        negate_dx_ax
 1:      ret
 
 // int32_t __mspabi_remli(int32_t dividend /* DX:AX */, int32_t divisor /* msp430_r15:CX */):
@@ -207,39 +220,26 @@ __mspabi_remli:
         pop     %bx
         or      %bx, %bx
         jns     1f
-        neg     %dx
-        neg     %ax
-        sbb     $0, %dx
+        negate_dx_ax
 1:      ret
 
 // uint32_t __mspabi_srll(uint32_t value /* DX:AX */, uint16_t count /* CX */), and the
-// arithmetic and left shifts below: one bit a step, count 0 to 31
+// arithmetic and left shifts below: count 0 to 31. (clang 14 shifts a 16-bit value by a
+// variable count in a loop of its own: there are no __mspabi_srli, srai or slli calls.)
         .section .text.__mspabi_srll, "ax", @progbits
         .globl  __mspabi_srll
 __mspabi_srll:
-        jcxz    2f
-1:      shr     %dx
-        rcr     %ax
-        loop    1b
-2:      ret
+        shift_dx_ax_by_cx shr, %dx, rcr, %ax
 
         .section .text.__mspabi_sral, "ax", @progbits
         .globl  __mspabi_sral
 __mspabi_sral:
-        jcxz    2f
-1:      sar     %dx
-        rcr     %ax
-        loop    1b
-2:      ret
+        shift_dx_ax_by_cx sar, %dx, rcr, %ax
 
         .section .text.__mspabi_slll, "ax", @progbits
         .globl  __mspabi_slll
 __mspabi_slll:
-        jcxz    2f
-1:      shl     %ax
-        rcl     %dx
-        loop    1b
-2:      ret
+        shift_dx_ax_by_cx shl, %ax, rcl, %dx
 
 // void* memset(void* destination /* AX */, int value /* DX */, size_t count /* CX */)
         .section .text.memset, "ax", @progbits
@@ -311,3 +311,5 @@ memcmp:
 1:      pop     %di
         pop     %si
         ret
+
+        .section .note.GNU-stack, "", @progbits
