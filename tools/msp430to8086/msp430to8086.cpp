@@ -1172,6 +1172,31 @@ private:
         const Operand& d = i.in.operands[1];
         bool byte = i.in.byte;
         bool viaBx = byte && d.mode == Mode::Register && !hasByte(loc[d.reg].x86) && loc[d.reg].x86 != NoReg;
+        bool wordRegister = s.mode == Mode::Register && s.reg != 2 && loc[s.reg].x86 != NoReg;
+        if (byte && mnemonic == "mov" && wordRegister && !hasByte(loc[s.reg].x86) && !viaBx &&
+            d.mode == Mode::Register && loc[d.reg].x86 != NoReg) {
+            // SI or DI's low byte into AX, CX or DX: the whole word, the high byte cleared below
+            x("movw " + locText(s.reg) + ", " + locText(d.reg));
+            finishByte(i, d, writesDst, false);
+            return;
+        }
+        bool sameLowByte = mnemonic == "mov" || mnemonic == "add" || mnemonic == "sub" ||
+                           mnemonic == "and" || mnemonic == "or" || mnemonic == "xor";
+        if (viaBx && writesDst && sameLowByte && (mnemonic == "mov" || !i.liveAfter) &&
+            s.mode != Mode::PostIncrement && !(s.mode == Mode::Register && s.reg == 2)) {
+            // a byte operation into SI or DI as the word operation, whose low byte is the same;
+            // the high byte cleared after it where a word read sees it (the source's high
+            // byte, even of memory, reaches only the result's high byte)
+            XOp S = source(s, false, i.before);
+            std::string dst = locText(d.reg);
+            x(mnemonic + "w " + render(S, false) + ", " + dst, mnemonic != "mov");
+            for (const std::string& l : postLines) lines.push_back({l, false});
+            postLines.clear();
+            auto v = s.mode == Mode::Immediate ? s.value() : std::nullopt;
+            bool highClear = mnemonic == "and" && v && *v >= 0 && *v <= 255;
+            if ((i.highLiveAfter & (1u << d.reg)) && !highClear) x("andw $255, " + dst, true);
+            return;
+        }
         if (viaBx) {
             bxBusy = true;
             if (i.info.op != Op::Mov) x("movw " + locText(d.reg) + ", %bx");
@@ -1533,12 +1558,37 @@ private:
             return true;
         };
         std::vector<std::string> kept(out.begin(), out.begin() + start);
+        // registers loaded with a constant since the last line that is no constant load
+        std::map<std::string, std::string> constants;
         for (size_t k = start; k < out.size(); ++k) {
-            std::string a1, b1, a2, b2;
-            if (!kept.empty() && moveOperands(kept.back(), a1, b1) && moveOperands(out[k], a2, b2) &&
+            std::string line = out[k], a1, b1, a2, b2;
+            if (!kept.empty() && moveOperands(kept.back(), a1, b1) && moveOperands(line, a2, b2) &&
                 a1 == b2 && b1 == a2)
                 continue;
-            kept.push_back(out[k]);
+            // a call straight followed by the return: a jump
+            if (line == "\tret" && !kept.empty() && kept.back().starts_with("\tcall ")) {
+                kept.back() = "\tjmp " + kept.back().substr(6);
+                constants.clear();
+                continue;
+            }
+            // a constant that a register already holds: moved from the register
+            bool load = false;
+            if (moveOperands(line, a2, b2) && a2.starts_with("$")) {
+                load = true;
+                for (const auto& [reg, value] : constants)
+                    if (value == a2 && reg != b2) {
+                        line = "\tmovw " + reg + ", " + b2;
+                        break;
+                    }
+                if (b2.starts_with("%")) constants[b2] = a2;
+                else constants.erase(b2);
+            } else if (line.starts_with("\txorw %") && line.size() == 14 &&
+                       line.substr(6, 3) == line.substr(11, 3)) {
+                load = true;
+                constants[line.substr(6, 3)] = "$0";
+            }
+            if (!load) constants.clear();
+            kept.push_back(line);
         }
         out = std::move(kept);
     }
