@@ -361,8 +361,20 @@ public:
         computeHighLiveness();
         computeFlagStates();
         checkStatusReads();
-        assignRegisters();
-        emit();
+        // BP as a home leaves no second scratch register: where an instruction needs one, the
+        // function is translated again without it
+        size_t mark = out.size();
+        try {
+            assignRegisters(true);
+            emit();
+        } catch (const Refusal&) {
+            if (!bpHome) throw;
+            out.resize(mark);
+            lines.clear();
+            postLines.clear();
+            assignRegisters(false);
+            emit();
+        }
     }
 
     // r12-r15 as read by calls: the callees' entry registers where they are defined here
@@ -921,13 +933,16 @@ private:
 
     static bool callerSaved(int r) { return r == 11 || r == 15; }
 
-    void assignRegisters() {
+    bool bpHome = false;
+
+    void assignRegisters(bool bpAllowed) {
         for (int r = 0; r < 16; ++r) loc[r] = {NoReg, "msp430_r" + std::to_string(r)};
         loc[12].x86 = AX;
         loc[13].x86 = DX;
         loc[14].x86 = CX;
         loc[1].x86 = SP;
         savedHomes.clear();
+        bpHome = false;
         computeLiveAfterInsns();
         // the bytes each kind of use saves in a register home over the memory word
         std::array<int, 16> words{}, bytes{}, bases{}, stack{}, boundary{};
@@ -965,12 +980,14 @@ private:
         std::vector<int> homes{SI, DI};
         for (auto [reg, home] : {std::pair{12, AX}, {14, CX}, {13, DX}})
             if (!(busy & (1u << reg))) homes.push_back(home);
+        if (bpAllowed && !stackOperands) homes.push_back(BP);
         auto gain = [&](int r, int h) {
-            bool base = h == SI || h == DI;
-            if (!base && (acrossCalls & (1u << r))) return 0;
-            if (base && callerSaved(r) && stackOperands) return 0;
-            int g = 2 * words[r] + 3 * stack[r] + (base ? 4 : 2) * bases[r] + (base ? 0 : 2) * bytes[r];
-            if (callerSaved(r)) g -= boundary[r] + (base ? 2 + returns : 0);
+            bool kept = h == SI || h == DI;  // across calls
+            if (!kept && (acrossCalls & (1u << r))) return 0;
+            if (kept && callerSaved(r) && stackOperands) return 0;
+            int g = 2 * words[r] + 3 * stack[r] + (kept ? 4 : h == BP ? 3 : 2) * bases[r] +
+                    (hasByte(h) ? 2 : 0) * bytes[r];
+            if (callerSaved(r)) g -= boundary[r] + (kept ? 2 + returns : 0);
             return g;
         };
         std::vector<bool> taken(16, false);
@@ -989,6 +1006,7 @@ private:
             loc[bestReg].x86 = bestHome;
             taken[bestHome] = true;
             if (callerSaved(bestReg) && (bestHome == SI || bestHome == DI)) savedHomes.push_back(bestHome);
+            if (bestHome == BP) bpHome = true;
         }
     }
 
@@ -1040,7 +1058,7 @@ private:
             x("movw " + locText(r) + ", %bx");
             return "%bx";
         }
-        if (!bpPinned && !bpBusy) {
+        if (!bpPinned && !bpBusy && !bpHome) {
             bpBusy = true;
             bpValid = false;
             x("movw " + locText(r) + ", %bp");
@@ -1065,7 +1083,7 @@ private:
         }
         std::string base;
         int baseReg;
-        if (loc[o.reg].x86 == SI || loc[o.reg].x86 == DI) {
+        if (loc[o.reg].x86 == SI || loc[o.reg].x86 == DI || loc[o.reg].x86 == BP) {
             base = wordName[loc[o.reg].x86];
             baseReg = loc[o.reg].x86;
         } else {
@@ -1074,7 +1092,7 @@ private:
         }
         if (o.mode == Mode::PostIncrement) {
             int step = byte ? 1 : 2;
-            if (baseReg == SI || baseReg == DI) {
+            if (baseReg == SI || baseReg == DI || baseReg == BP) {
                 postLines.push_back("\tleaw " + std::to_string(step) + "(" + base + "), " + base);
             } else if (loc[o.reg].x86 != NoReg) {
                 x("leaw " + std::to_string(step) + "(" + base + "), " + locText(o.reg));
@@ -1093,7 +1111,7 @@ private:
         if (!bxBusy || s.base == BX) {
             target = BX;
             bxBusy = true;
-        } else if (!byte && !bpBusy && (!bpPinned || s.base == BP)) {
+        } else if (!byte && !bpBusy && !bpHome && (!bpPinned || s.base == BP)) {
             target = BP;
             bpBusy = true;
             bpValid = false;
@@ -1224,6 +1242,7 @@ private:
                 x(mnemonic + "w " + locText(s.reg) + ", %bx", true);
             } else {
                 // the source's low byte in AL, AX kept in BP meanwhile
+                if (bpHome) refuse(lineNumber, "operand combination needs a third scratch register");
                 x("xchgw %ax, %bp");
                 x("movw " + locText(s.reg) + ", %ax");
                 x(mnemonic + "b %al, %bl", i.info.defines == 0);
@@ -1527,6 +1546,8 @@ private:
 
     void emit() {
         size_t start = out.size();
+        bpValid = bpCopyHere = false;
+        bpOffset = 0;
         out.push_back("");
         out.push_back("\t.section\t.text." + fn.name + ",\"ax\",@progbits");
         if (fn.global) out.push_back("\t.globl\t" + fn.name);
