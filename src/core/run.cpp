@@ -14,11 +14,17 @@ constexpr char errorLevelLabel[] = "\rErrorLevel: ";
 
 constexpr char bannerText[] = "\rVOK Version 2.7 - the batch file's helper for DOS\r\n$";
 
+// The sum of the running sums of the bytes: the last byte counts once, the one before it twice,
+// and so on. A changed byte of a text shorter than 257 bytes changes it (by less than 257 times
+// 255, which is not a multiple of 10000h), and so do two different neighbours swapped. Two
+// additions a byte and no shifts: the 8086 build has no rotate by three in one instruction.
 constexpr uint16_t checksum(const char* text) {
-    uint16_t sum = 0;
-    for (; *text != '\0'; ++text)
-        sum = static_cast<uint16_t>(((sum << 3) | (sum >> 13)) + uint8_t(*text));
-    return sum;
+    uint16_t sum = 0, weighted = 0;
+    for (; *text != '\0'; ++text) {
+        sum = static_cast<uint16_t>(sum + uint8_t(*text));
+        weighted = static_cast<uint16_t>(weighted + sum);
+    }
+    return weighted;
 }
 
 }  // namespace
@@ -26,7 +32,7 @@ constexpr uint16_t checksum(const char* text) {
 // A writable copy with external linkage, so that the integrity test reads what is really in
 // memory and the compiler cannot fold it.
 char banner[sizeof bannerText] = "\rVOK Version 2.7 - the batch file's helper for DOS\r\n$";
-static_assert(sizeof banner == sizeof bannerText);
+static_assert(sizeof banner == sizeof bannerText && sizeof bannerText < 257);
 
 // The text's sum is a constant of the build, computed by the compiler (clang does not fold the
 // call where it stands).
