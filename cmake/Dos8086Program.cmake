@@ -12,17 +12,12 @@ set(DOS8086_SEAM_DIR ${PROJECT_SOURCE_DIR}/src/platform/dos8086)
 set(DOS8086_LINKER_SCRIPT ${DOS8086_SEAM_DIR}/tiny.ld)
 set(DOS8086_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos8086)
 
-# Without clang and LLVM 14 configure leaves the 8086 build out, as cmake/Msp430.cmake would
-# stop it.
-foreach(tool clang++ llvm-link opt llc)
-    find_program(DOS8086_${tool} ${tool}-14)
-    if(NOT DOS8086_${tool})
-        message(STATUS "The 8086 build is left out: no ${tool}-14 (scripts/setup.sh installs clang 14)")
-        set(VOK_DOS8086_PROGRAMS OFF)
-        return()
-    endif()
-endforeach()
 include(cmake/Msp430.cmake)
+if(NOT MSP430_FOUND)
+    message(STATUS "The 8086 build is left out: ${MSP430_PROBLEM}")
+    set(VOK_DOS8086_PROGRAMS OFF)
+    return()
+endif()
 
 # The seam's assembly, every file under .arch i8086 (break_guard.S is shared with the 386 build),
 # preprocessed for the record's offsets (register_record.h); once for all programs.

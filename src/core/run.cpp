@@ -28,7 +28,11 @@ constexpr uint16_t checksum(const char* text) {
 char banner[sizeof bannerText] = "\rVOK Version 2.7 - the batch file's helper for DOS\r\n$";
 static_assert(sizeof banner == sizeof bannerText);
 
-bool bannerIntact() { return checksum(banner) == checksum(bannerText); }
+// The text's sum is a constant of the build, computed by the compiler (clang does not fold the
+// call where it stands).
+constexpr uint16_t bannerTextSum = checksum(bannerText);
+
+bool bannerIntact() { return checksum(banner) == bannerTextSum; }
 
 const Message invalidCommandMessage = {"Invalid command\a\r\n", 18};
 const Message outOfEnvironmentMessage = {"Out of environment space\a\r\n", 27};

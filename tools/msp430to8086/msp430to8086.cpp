@@ -11,6 +11,7 @@
 // check, the register assignment, the emitter), and writes the data objects, each in its own
 // section.
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include <cxxabi.h>
 
 #include "parse.h"
+#include "signatures.h"
 
 namespace m2x {
 namespace {
@@ -116,6 +118,13 @@ struct Program {
 };
 
 std::string inputName;
+// The functions' signatures from the program's IR, where it lies beside the input.
+std::map<std::string, Signature> signatures;
+
+bool returns(const std::string& callee) {
+    auto s = signatures.find(callee);
+    return s == signatures.end() || !s->second.noreturn;
+}
 
 [[noreturn]] void refuse(int line, const std::string& message) { throw Refusal(line, message); }
 
@@ -307,6 +316,8 @@ int argumentWords(const std::string& callee) {
         {"__mspabi_remu", 2}, {"__mspabi_slll", 3}, {"__mspabi_srll", 3}, {"__mspabi_sral", 3},
     };
     if (auto h = helpers.find(callee); h != helpers.end()) return h->second;
+    if (auto s = signatures.find(callee); s != signatures.end())
+        return std::popcount(static_cast<unsigned>(s->second.arguments));
     int status = 0;
     char* text = abi::__cxa_demangle(callee.c_str(), nullptr, nullptr, &status);
     if (status != 0 || !text) return 4;
@@ -477,9 +488,9 @@ private:
             uint8_t live = 0;
             for (auto it = b.insns.rbegin(); it != b.insns.rend(); ++it) {
                 Insn& i = insns[*it];
+                if (endsHere(i)) live = 0;
                 i.liveAfter = live;
                 live = (live & ~i.info.defines) | uses(i);
-                if (endsFlow(i.info.op)) live = 0;
             }
         }
     }
@@ -593,10 +604,39 @@ private:
         }
     }
 
+    // What the callers read after calling this function, within what its type returns (a
+    // register beyond the result is undefined after the call, whatever a caller's code reads).
     uint16_t resultRegisters() const {
-        if (!resultReads) return 0xf000;
+        uint16_t typed = 0xf000;
+        if (auto s = signatures.find(fn.name); s != signatures.end()) typed = s->second.results;
+        if (!resultReads) return typed;
         auto it = resultReads->find(fn.name);
-        return it == resultReads->end() ? 0xf000 : it->second;
+        return (it == resultReads->end() ? 0xf000 : it->second) & typed;
+    }
+
+    static bool jumpsThroughTable(const Insn& i) {
+        return i.info.op == Op::Br || (i.info.op == Op::Mov && i.in.operands[1].mode == Mode::Register &&
+                                       i.in.operands[1].reg == 0);
+    }
+
+    // The blocks an instruction passes control to, other than the next instruction.
+    std::vector<int> jumpTargets(const Insn& i) const {
+        std::vector<int> s;
+        if (isJump(i.info.op)) s.push_back(target(i));
+        if (jumpsThroughTable(i)) {
+            auto t = program.tables.find(i.in.operands[0].expr);
+            if (t == program.tables.end())
+                refuse(i.in.line, "indirect jump through something other than a jump table");
+            for (const std::string& l : t->second) s.push_back(blockIndex(i.in.line, l));
+        }
+        return s;
+    }
+
+    // Control does not reach the next instruction: a jump, a return, a call that does not return.
+    static bool endsHere(const Insn& i) {
+        if (endsFlow(i.info.op) || jumpsThroughTable(i)) return true;
+        const Operand& t = i.in.operands.empty() ? Operand{} : i.in.operands[0];
+        return i.info.op == Op::Call && t.mode == Mode::Immediate && !returns(t.expr);
     }
 
     std::vector<int> successors(int b) const {
@@ -604,16 +644,8 @@ private:
         bool falls = true;
         for (int k : blocks[b].insns) {
             const Insn& i = insns[k];
-            if (isJump(i.info.op)) s.push_back(target(i));
-            if (i.info.op == Op::Br || (i.info.op == Op::Mov && i.in.operands[1].mode == Mode::Register &&
-                                        i.in.operands[1].reg == 0)) {
-                auto t = program.tables.find(i.in.operands[0].expr);
-                if (t == program.tables.end())
-                    refuse(i.in.line, "indirect jump through something other than a jump table");
-                for (const std::string& l : t->second) s.push_back(blockIndex(i.in.line, l));
-                falls = false;
-            }
-            if (endsFlow(i.info.op)) falls = false;
+            for (int t : jumpTargets(i)) s.push_back(t);
+            if (endsHere(i)) falls = false;
         }
         if (falls && b + 1 < static_cast<int>(blocks.size())) s.push_back(b + 1);
         return s;
@@ -751,14 +783,8 @@ private:
             for (int k : blocks[b].insns) {
                 const Insn& i = insns[k];
                 transfer(i, v);
-                if (isJump(i.info.op)) pass(target(i));
-                if (i.info.op == Op::Br) {
-                    const Operand& o = i.in.operands[0];
-                    auto t = program.tables.find(o.expr);
-                    if (t != program.tables.end())
-                        for (const std::string& l : t->second) pass(blockIndex(i.in.line, l));
-                }
-                if (endsFlow(i.info.op)) falls = false;
+                for (int t : jumpTargets(i)) pass(t);
+                if (endsHere(i)) falls = false;
             }
             if (falls && b + 1 < static_cast<int>(blocks.size())) pass(b + 1);
         }
@@ -1410,14 +1436,17 @@ int main(int argc, char** argv) {
     inputName = argv[1];
     try {
         std::vector<Line> lines = parseFile(readAll(argv[1]));
+        std::string ir = inputName.ends_with(".s") ? inputName.substr(0, inputName.size() - 2) + ".ll" : "";
+        if (!ir.empty() && std::ifstream(ir)) signatures = readSignatures(readAll(ir));
         Program program = readProgram(lines);
         std::vector<std::string> out = {"# translated from " + inputName + " by msp430to8086",
                                         "\t.code16", "\t.arch i8086"};
         std::vector<FunctionTranslator> functions;
         for (const Function& f : program.functions) functions.emplace_back(f, program, out);
         // Which of r12-r15 each function reads on entry, and which its callers read after
-        // calling it: to a fixed point. A function called from outside returns at most 32 bits
-        // (r12:r13); one called through a pointer, what is read after such calls.
+        // calling it: to a fixed point. A function called from outside returns what its type
+        // says (the IR's), else at most 32 bits (r12:r13); one called through a pointer, what is
+        // read after such calls.
         std::map<std::string, uint16_t> calleeReads, resultReads;
         resultReads["*"] = 0;
         for (auto& f : functions) {
@@ -1425,7 +1454,10 @@ int main(int argc, char** argv) {
             resultReads[f.name()] = 0;
         }
         for (const Function& f : program.functions)
-            if (f.global) resultReads[f.name] = 0x3000;
+            if (f.global) {
+                auto s = signatures.find(f.name);
+                resultReads[f.name] = s != signatures.end() ? s->second.results : 0x3000;
+            }
         for (auto& f : functions) {
             f.calleeReads = &calleeReads;
             f.resultReads = &resultReads;
