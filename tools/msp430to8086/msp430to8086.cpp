@@ -376,6 +376,7 @@ public:
             uint16_t live = liveOut[b];
             for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
                 const Insn& i = insns[*it];
+                live = exitLive(i, live, liveIn);
                 if (i.info.op == Op::Call) {
                     // "*" stands for every function called through a pointer
                     const Operand& t = i.in.operands[0];
@@ -508,6 +509,7 @@ private:
                 uint16_t high = 0;
                 for (int t : succ[b]) high |= in[t];
                 for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
+                    high = exitLive(insns[*it], high, in);
                     insns[*it].highLiveAfter = high;
                     high = highLiveBefore(insns[*it], high);
                 }
@@ -529,13 +531,15 @@ private:
             if (ops[0].reg >= 0) high |= 1u << ops[0].reg;
             return high;
         }
+        // the destination's write first (its high byte is the instruction's), then the reads
+        uint16_t reads = 0;
         for (size_t k = 0; k < ops.size(); ++k) {
             const Operand& o = ops[k];
             bool dst = k + 1 == ops.size() && op != Op::Push && op != Op::Br &&
                        !(op == Op::Mov && o.mode == Mode::Register && o.reg == 0);
             if (o.reg < 0) continue;
             if (o.mode != Mode::Register) {
-                high |= 1u << o.reg;  // an address
+                reads |= 1u << o.reg;  // an address
                 continue;
             }
             if (dst && writes(op)) {
@@ -546,9 +550,9 @@ private:
                     continue;
                 }
             }
-            if (!i.in.byte) high |= 1u << o.reg;
+            if (!i.in.byte) reads |= 1u << o.reg;
         }
-        return high;
+        return high | reads;
     }
 
     static bool writes(Op op) { return op != Op::Cmp && op != Op::Bit && op != Op::Tst && op != Op::Push; }
@@ -639,6 +643,14 @@ private:
         return i.info.op == Op::Call && t.mode == Mode::Immediate && !returns(t.expr);
     }
 
+    // What is live as an instruction ends: the next instruction's (unless control does not
+    // get there) and its jump targets' (a conditional jump inside a block included).
+    uint16_t exitLive(const Insn& i, uint16_t next, const std::vector<uint16_t>& in) const {
+        uint16_t live = endsHere(i) ? 0 : next;
+        for (int t : jumpTargets(i)) live |= in[t];
+        return live;
+    }
+
     std::vector<int> successors(int b) const {
         std::vector<int> s;
         bool falls = true;
@@ -664,6 +676,7 @@ private:
                 for (int t : succ[b]) out |= liveIn[t];
                 uint16_t live = out;
                 for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
+                    live = exitLive(insns[*it], live, liveIn);
                     uint16_t use, def;
                     useDef(insns[*it], use, def);
                     live = (live & ~def) | use;
@@ -881,30 +894,110 @@ private:
         x = r;
     }
 
-    // ---- registers: r12, r13, r14 in AX, DX, CX; r11 and r15 in their memory words; the two
-    // most used of r4-r10 in SI and DI, the rest in their memory words.
+    // ---- registers: r12, r13, r14 in AX, DX, CX (the calling convention's places, for the
+    // whole function). Every other register used gets the home that saves most bytes, greedily:
+    // SI or DI (the 8086's base registers), or AX, CX or DX where the function never uses r12,
+    // r14 or r13 and the register is dead across every call; the rest stay in their words.
+    // r11 and r15 live in their words at the function's boundaries: loaded on entry and after
+    // a call where live, stored before a call that reads r15 and before a return of r15; in SI
+    // or DI only in a function without operands on r1 (SI or DI then pushed on entry and popped
+    // before each return, which would move the stack's addresses).
+    std::vector<uint16_t> liveAfterInsn;  // r4-r15 live after each instruction
+    std::vector<int> savedHomes;          // SI/DI pushed on entry for r11/r15
+
+    void computeLiveAfterInsns() {
+        liveAfterInsn.assign(insns.size(), 0);
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            uint16_t live = liveOut[b];
+            for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
+                live = exitLive(insns[*it], live, liveIn);
+                liveAfterInsn[*it] = live;
+                uint16_t use, def;
+                useDef(insns[*it], use, def);
+                live = (live & ~def) | use;
+            }
+        }
+    }
+
+    static bool callerSaved(int r) { return r == 11 || r == 15; }
+
     void assignRegisters() {
-        for (int r = 0; r < 16; ++r) loc[r].word = "msp430_r" + std::to_string(r);
+        for (int r = 0; r < 16; ++r) loc[r] = {NoReg, "msp430_r" + std::to_string(r)};
         loc[12].x86 = AX;
         loc[13].x86 = DX;
         loc[14].x86 = CX;
         loc[1].x86 = SP;
-        // the bytes SI or DI saves over the memory word: an address base no copy into BX, a
-        // word operand the memory reference; a byte operand less, as it goes through BL
-        std::array<int, 16> count{};
-        for (const Insn& i : insns)
-            for (const Operand& o : i.in.operands) {
-                if (o.reg < 4 || o.reg > 10) continue;
-                if (o.mode != Mode::Register) count[o.reg] += 4;
-                else if (i.info.op == Op::Push || i.info.op == Op::Pop) count[o.reg] += 3;
-                else count[o.reg] += i.in.byte ? 1 : 2;
+        savedHomes.clear();
+        computeLiveAfterInsns();
+        // the bytes each kind of use saves in a register home over the memory word
+        std::array<int, 16> words{}, bytes{}, bases{}, stack{}, boundary{};
+        uint16_t busy = entryLive() | resultRegisters(), acrossCalls = 0;
+        bool stackOperands = false;
+        int returns = 0;
+        for (size_t k = 0; k < insns.size(); ++k) {
+            const Insn& i = insns[k];
+            uint16_t use, def;
+            useDef(i, use, def);
+            busy |= use;
+            if (i.info.op == Op::Ret) ++returns;
+            if (i.info.op == Op::Call) {
+                acrossCalls |= liveAfterInsn[k];
+                for (int r : {11, 15}) {
+                    if (use & (1u << r)) boundary[r] += 4;
+                    if (liveAfterInsn[k] & (1u << r)) boundary[r] += 4;
+                }
             }
-        std::vector<int> order;
-        for (int r = 4; r <= 10; ++r)
-            if (count[r] > 0) order.push_back(r);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count[a] > count[b]; });
-        if (order.size() > 0) loc[order[0]].x86 = SI;
-        if (order.size() > 1) loc[order[1]].x86 = DI;
+            for (const Operand& o : i.in.operands) {
+                if (o.reg < 0) continue;
+                busy |= 1u << o.reg;
+                if (o.reg == 1 && i.info.op != Op::Push && i.info.op != Op::Pop) stackOperands = true;
+                if (o.reg < 4 || o.reg > 15) continue;
+                if (o.mode != Mode::Register) bases[o.reg] += 1;
+                else if (i.info.op == Op::Push || i.info.op == Op::Pop) stack[o.reg] += 1;
+                else if (i.in.byte) bytes[o.reg] += 1;
+                else words[o.reg] += 1;
+            }
+        }
+        for (int r : {11, 15}) {
+            if (entryLive() & (1u << r)) boundary[r] += 4;
+            if (resultRegisters() & (1u << r)) boundary[r] += 4 * returns;
+        }
+        std::vector<int> homes{SI, DI};
+        for (auto [reg, home] : {std::pair{12, AX}, {14, CX}, {13, DX}})
+            if (!(busy & (1u << reg))) homes.push_back(home);
+        auto gain = [&](int r, int h) {
+            bool base = h == SI || h == DI;
+            if (!base && (acrossCalls & (1u << r))) return 0;
+            if (base && callerSaved(r) && stackOperands) return 0;
+            int g = 2 * words[r] + 3 * stack[r] + (base ? 4 : 2) * bases[r] + (base ? 0 : 2) * bytes[r];
+            if (callerSaved(r)) g -= boundary[r] + (base ? 2 + returns : 0);
+            return g;
+        };
+        std::vector<bool> taken(16, false);
+        for (;;) {
+            int bestGain = 0, bestReg = -1, bestHome = NoReg;
+            for (int r = 4; r <= 15; ++r) {
+                if (r >= 12 && r <= 14) continue;
+                if (loc[r].x86 != NoReg) continue;
+                for (int h : homes) {
+                    if (taken[h]) continue;
+                    int g = gain(r, h);
+                    if (g > bestGain) bestGain = g, bestReg = r, bestHome = h;
+                }
+            }
+            if (bestReg < 0) break;
+            loc[bestReg].x86 = bestHome;
+            taken[bestHome] = true;
+            if (callerSaved(bestReg) && (bestHome == SI || bestHome == DI)) savedHomes.push_back(bestHome);
+        }
+    }
+
+    // The moves between r11/r15's home and its word at the function's boundaries.
+    void loadWord(int r) {
+        if (loc[r].x86 != NoReg) out.push_back("\tmovw " + loc[r].word + ", " + wordName[loc[r].x86]);
+    }
+    void storeWordLine(int r) {
+        if (loc[r].x86 != NoReg) x(std::string("movw ") + wordName[loc[r].x86] + ", " + loc[r].word);
     }
 
     // ---- emission
@@ -1343,8 +1436,12 @@ private:
         }
         case Op::Call: {
             const Operand& t = ops[0];
+            if (callArguments(t) & (1u << 15)) storeWordLine(15);
             if (t.mode == Mode::Immediate) x("call " + t.expr);
             else x("call *" + render(source(t, false, st), false));
+            for (int r : {11, 15})
+                if (liveAfterInsn[&i - insns.data()] & (1u << r) && loc[r].x86 != NoReg)
+                    x("movw " + loc[r].word + ", " + wordName[loc[r].x86]);
             bpValid = false;
             break;
         }
@@ -1354,7 +1451,11 @@ private:
             else x("jmp *" + render(source(t, false, st), false));
             break;
         }
-        case Op::Ret: x("ret"); break;
+        case Op::Ret:
+            if (resultRegisters() & (1u << 15)) storeWordLine(15);
+            for (auto h = savedHomes.rbegin(); h != savedHomes.rend(); ++h) x(std::string("popw ") + wordName[*h]);
+            x("ret");
+            break;
         case Op::Jmp: jump("jmp", ops[0].expr); break;
         case Op::Jeq: jump("je", ops[0].expr); break;
         case Op::Jne: jump("jne", ops[0].expr); break;
@@ -1400,11 +1501,15 @@ private:
     }
 
     void emit() {
+        size_t start = out.size();
         out.push_back("");
         out.push_back("\t.section\t.text." + fn.name + ",\"ax\",@progbits");
         if (fn.global) out.push_back("\t.globl\t" + fn.name);
         out.push_back("\t.type\t" + fn.name + ",@function");
         out.push_back(fn.name + ":");
+        for (int h : savedHomes) out.push_back(std::string("\tpushw ") + wordName[h]);
+        for (int r : {11, 15})
+            if (entryLive() & (1u << r)) loadWord(r);
         for (size_t b = 0; b < blocks.size(); ++b) {
             if (b > 0) {
                 out.push_back(blocks[b].label + ":");
@@ -1413,6 +1518,29 @@ private:
             for (int k : blocks[b].insns) emitInstruction(insns[k]);
         }
         for (const std::string& t : fn.trailer) out.push_back(t);
+        peephole(start);
+    }
+
+    // Over the function's emitted lines: a move straight back (mov A, B; mov B, A) goes, where
+    // neither operand's address depends on the other (no parenthesis).
+    void peephole(size_t start) {
+        auto moveOperands = [](const std::string& l, std::string& a, std::string& b) {
+            if (!l.starts_with("\tmovw ") || l.find('(') != std::string::npos) return false;
+            size_t comma = l.find(", ");
+            if (comma == std::string::npos) return false;
+            a = l.substr(6, comma - 6);
+            b = l.substr(comma + 2);
+            return true;
+        };
+        std::vector<std::string> kept(out.begin(), out.begin() + start);
+        for (size_t k = start; k < out.size(); ++k) {
+            std::string a1, b1, a2, b2;
+            if (!kept.empty() && moveOperands(kept.back(), a1, b1) && moveOperands(out[k], a2, b2) &&
+                a1 == b2 && b1 == a2)
+                continue;
+            kept.push_back(out[k]);
+        }
+        out = std::move(kept);
     }
 };
 
