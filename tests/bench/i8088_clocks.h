@@ -9,8 +9,11 @@
 //
 // The bus fetches every instruction byte and moves every data byte in a bus cycle of 4 clocks,
 // so an instruction also needs 4 x (its bytes + the data bytes it moves); the prefetch queue
-// lets the two overlap. The estimate of an instruction is the larger of the two:
-//   max(execution unit clocks, 4 x (instruction bytes + data bytes)).
+// lets the two overlap. Summed over a run, each of the two is a lower bound of its time, and
+// their sum an upper one. The estimate of an instruction is the larger of the two:
+//   max(execution unit clocks, 4 x (instruction bytes + data bytes)),
+// which takes the queue as full after a slow instruction and as empty after a fast one. The
+// bus cycles that the PC's memory refresh (DMA channel 0) takes, some 5%, are not counted.
 #pragma once
 
 #include <capstone/capstone.h>

@@ -57,7 +57,7 @@ struct Run {
     const std::vector<uint8_t>& exe;
     ExeHeader header;
     uint64_t limit;
-    std::FILE* trace;
+    const Observer& observe;
     Cost cost;
     uc_engine* uc = nullptr;
     csh capstone = 0;
@@ -73,8 +73,8 @@ struct Run {
         i8088::Execution execution;
     } executing;
 
-    Run(sim::Machine& machine, const std::vector<uint8_t>& exe, uint64_t limit, std::FILE* trace)
-        : machine(machine), exe(exe), header(exe), limit(limit), trace(trace) {}
+    Run(sim::Machine& machine, const std::vector<uint8_t>& exe, uint64_t limit, const Observer& observe)
+        : machine(machine), exe(exe), header(exe), limit(limit), observe(observe) {}
     ~Run() {
         if (instruction) cs_free(instruction, 1);
         if (capstone) cs_close(&capstone);
@@ -103,10 +103,9 @@ struct Run {
         if (op == 0xD2 || op == 0xD3) e.shiftCount = executing.cl;
         if (op == 0xC0 || op == 0xC1) e.shiftCount = instruction->bytes[instruction->size - 1];
         const i8088::Clocks c = i8088::clocks(*instruction, e);
-        if (trace)
-            std::fprintf(trace, "%05X %-8s %-32s EU %5u  bus %5u%s\n", unsigned(executing.address),
-                         instruction->mnemonic, instruction->op_str, c.executionUnit, c.bus,
-                         executing.rep ? (" x" + std::to_string(e.repetitions)).c_str() : "");
+        if (observe)
+            observe({uint16_t(executing.address - sim::Memory::linear(sim::programPspSegment, 0)),
+                     *instruction, e.repetitions, c});
         ++cost.instructions;
         cost.executionUnit += c.executionUnit;
         cost.bus += c.bus;
@@ -226,8 +225,8 @@ void runRunning() { running->execute(); }
 }  // namespace
 
 ImageRun runExe(sim::Machine& machine, const std::vector<uint8_t>& exe, const std::string& commandTail,
-                std::FILE* trace, uint64_t instructionLimit) {
-    Run run(machine, exe, instructionLimit, trace);
+                const Observer& observe, uint64_t instructionLimit) {
+    Run run(machine, exe, instructionLimit, observe);
     Run* previous = running;
     running = &run;
     ImageRun result;

@@ -12,11 +12,14 @@
 // the program from disk.
 #pragma once
 
+#include <capstone/capstone.h>
+
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "i8088_clocks.h"
 #include "platform/sim/machine.h"
 
 namespace xt {
@@ -29,6 +32,16 @@ struct Cost {
     double milliseconds() const;  // of the estimate, at 4.77 MHz
 };
 
+// One instruction as it ran: its offset in the program's segment (the PSP's), the instruction,
+// the repetitions of a REP string instruction, its clocks.
+struct Executed {
+    uint16_t offset;
+    const cs_insn& instruction;
+    uint32_t repetitions;
+    i8088::Clocks clocks;
+};
+using Observer = std::function<void(const Executed&)>;
+
 struct ImageRun {
     sim::RunResult result;
     Cost cost;
@@ -37,10 +50,10 @@ struct ImageRun {
 // Runs the .EXE file's image on the machine with the command tail, as Machine::run runs a host
 // program (the same set-up of PSP and environment). Throws std::runtime_error for a file that is
 // not such an .EXE, for a fault of the emulated program (an unmapped access, an invalid
-// instruction) and after instructionLimit instructions. With a trace file, each instruction
-// executed goes there with its clocks.
+// instruction) and after instructionLimit instructions. The observer, when given, sees each
+// instruction executed.
 ImageRun runExe(sim::Machine& machine, const std::vector<uint8_t>& exe, const std::string& commandTail,
-                std::FILE* trace = nullptr, uint64_t instructionLimit = 50'000'000);
+                const Observer& observe = nullptr, uint64_t instructionLimit = 50'000'000);
 
 std::vector<uint8_t> readFile(const std::string& path);
 
