@@ -973,6 +973,10 @@ private:
                 else words[o.reg] += 1;
             }
         }
+        // SI or DI pushed on entry lie between the return address and the frame, which keeps
+        // its addresses; only arguments on the stack would move
+        auto signature = signatures.find(fn.name);
+        bool stackArguments = signature == signatures.end() || signature->second.stackArguments;
         for (int r : {11, 15}) {
             if (entryLive() & (1u << r)) boundary[r] += 4;
             if (resultRegisters() & (1u << r)) boundary[r] += 4 * returns;
@@ -984,7 +988,7 @@ private:
         auto gain = [&](int r, int h) {
             bool kept = h == SI || h == DI;  // across calls
             if (!kept && (acrossCalls & (1u << r))) return 0;
-            if (kept && callerSaved(r) && stackOperands) return 0;
+            if (kept && callerSaved(r) && stackArguments) return 0;
             int g = 2 * words[r] + 3 * stack[r] + (kept ? 4 : h == BP ? 3 : 2) * bases[r] +
                     (hasByte(h) ? 2 : 0) * bytes[r];
             if (callerSaved(r)) g -= boundary[r] + (kept ? 2 + returns : 0);
