@@ -1128,17 +1128,19 @@ private:
         return {XOp::Reg, target, "", NoReg};
     }
 
-    // The status register's C (bit 0) and Z (bit 1) in register t (AX, CX, DX or BX).
+    // The status register's C (bit 0) and Z (bit 1) in register t (AX, CX, DX or BX); the
+    // other bits are undefined (the status check keeps them from any use), here the high
+    // byte's old value.
     void statusInto(int t, const FlagState& s) {
-        std::string w = wordName[t], b = byteName[t];
+        std::string b = byteName[t];
         if (s.c == Carry::NotZero) {
-            x("movw $1, " + w);
+            x("movb $1, " + b);
             x("jnz 1f");
             x("movb $2, " + b);
             lines.push_back({"1:", false});
             return;
         }
-        x("movw $0, " + w);
+        x("movb $0, " + b);
         if (s.z) {
             x("jnz 1f");
             x("movb $2, " + b);
