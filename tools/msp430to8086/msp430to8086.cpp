@@ -1536,6 +1536,45 @@ private:
         flushLines(i);
     }
 
+    // clang's 16-bit rotate left by n: mov rA, rT; add rT, rT (n times); swpb rA; mov.b rA, rA;
+    // clrc; rrc rA; rra rA (7 - n times); bis rT, rA: rA (rA >> 8 >> 1 >> 7 - n, the top bits
+    // zero) or'ed with rA << n. As n rol of rA where no flag it leaves is read; rT computed
+    // only where it is read after. Returns the number of instructions it stands for, or 0.
+    size_t rotate(const std::vector<int>& list, size_t at) {
+        auto is = [&](size_t k, Op op, bool byte, int source, int destination) {
+            if (k >= list.size()) return false;
+            const Insn& i = insns[list[k]];
+            if (i.info.op != op || i.in.byte != byte) return false;
+            const auto& o = i.in.operands;
+            if (destination < 0) return o.empty();
+            if (o.empty() || o.back().mode != Mode::Register || o.back().reg != destination) return false;
+            return source < 0 || (o.size() == 2 && o[0].mode == Mode::Register && o[0].reg == source);
+        };
+        const Insn& first = insns[list[at]];
+        if (first.info.op != Op::Mov || first.in.byte || first.in.operands[0].mode != Mode::Register ||
+            first.in.operands[1].mode != Mode::Register)
+            return 0;
+        int a = first.in.operands[0].reg, t = first.in.operands[1].reg;
+        if (a < 4 || t < 4 || a == t) return 0;
+        size_t k = at + 1;
+        int n = 0;
+        while (is(k, Op::Add, false, t, t)) ++k, ++n;
+        if (n < 1 || n > 7) return 0;
+        if (!is(k, Op::Swpb, false, -1, a) || !is(k + 1, Op::Mov, true, a, a) ||
+            !is(k + 2, Op::Clrc, false, -1, -1) || !is(k + 3, Op::Rrc, false, -1, a))
+            return 0;
+        k += 4;
+        for (int r = 0; r < 7 - n; ++r, ++k)
+            if (!is(k, Op::Rra, false, -1, a)) return 0;
+        if (!is(k, Op::Bis, false, t, a) || insns[list[k]].liveAfter) return 0;
+        if (liveAfterInsn[list[k]] & (1u << t))
+            for (size_t j = at; j < at + 1 + n; ++j) emitInstruction(insns[list[j]]);
+        lineNumber = insns[list[k]].in.line;
+        for (int r = 0; r < n; ++r) x("rolw " + locText(a), true);
+        flushLines(insns[list[k]]);
+        return k - at + 1;
+    }
+
     bool bpCopyHere = false;  // this instruction's x(r1) operand needs BP = SP first
 
     void flushLines(const Insn& i) {
@@ -1567,7 +1606,14 @@ private:
                 out.push_back(blocks[b].label + ":");
                 bpValid = false;
             }
-            for (int k : blocks[b].insns) emitInstruction(insns[k]);
+            const std::vector<int>& list = blocks[b].insns;
+            for (size_t k = 0; k < list.size(); ++k) {
+                if (size_t length = rotate(list, k)) {
+                    k += length - 1;
+                    continue;
+                }
+                emitInstruction(insns[list[k]]);
+            }
         }
         for (const std::string& t : fn.trailer) out.push_back(t);
         peephole(start);
