@@ -419,6 +419,7 @@ private:
     const Program& program;
     std::vector<std::string>& out;
     std::vector<Insn> insns;
+    std::vector<int> insnBlock;  // each instruction's block
     std::vector<Block> blocks;
     std::map<std::string, int> blockOf;
     std::array<Location, 16> loc;
@@ -426,6 +427,7 @@ private:
     // ---- structure
     void collect() {
         insns.clear();
+        insnBlock.clear();
         blocks.clear();
         blockOf.clear();
         blocks.push_back({});
@@ -445,6 +447,7 @@ private:
                                            std::to_string(item.insn.operands.size()) + " operands");
             checkOperands(item.insn, info);
             blocks.back().insns.push_back(insns.size());
+            insnBlock.push_back(blocks.size() - 1);
             insns.push_back({item.insn, info, 0, 0, {}});
         }
     }
@@ -1128,6 +1131,23 @@ private:
         return {XOp::Reg, target, "", NoReg};
     }
 
+    // After `mov r2, rX` at k: the next instruction of its block to name rX is `rra rX`, whose
+    // carry (the copy's C) nobody reads, with no jump or call before it: only Z is needed.
+    bool carryShiftedOut(size_t k) const {
+        const int x = insns[k].in.operands[1].reg;
+        for (size_t j = k + 1; j < insns.size() && insnBlock[j] == insnBlock[k]; ++j) {
+            const Insn& n = insns[j];
+            if (isJump(n.info.op) || n.info.op == Op::Call || n.info.op == Op::Br || n.info.op == Op::Ret)
+                return false;
+            bool names = false;
+            for (const Operand& o : n.in.operands) names |= o.reg == x;
+            if (!names) continue;
+            return n.info.op == Op::Rra && !n.in.byte && n.in.operands[0].mode == Mode::Register &&
+                   !(n.liveAfter & C);
+        }
+        return false;
+    }
+
     // The status register's C (bit 0) and Z (bit 1) in register t (AX, CX, DX or BX); the
     // other bits are undefined (the status check keeps them from any use), here the high
     // byte's old value.
@@ -1324,7 +1344,9 @@ private:
             }
             if (ops[0].mode == Mode::Register && ops[0].reg == 2 && d.mode == Mode::Register &&
                 loc[d.reg].x86 != NoReg && hasByte(loc[d.reg].x86)) {
-                statusInto(loc[d.reg].x86, st);
+                FlagState need = st;
+                if (carryShiftedOut(static_cast<size_t>(&i - insns.data())) && st.z) need.c = Carry::Invalid;
+                statusInto(loc[d.reg].x86, need);
                 break;
             }
             if (ops[0].mode == Mode::Register && d.mode == Mode::Register && ops[0].reg == d.reg &&
