@@ -1217,6 +1217,12 @@ private:
         bool byte = i.in.byte;
         bool viaBx = byte && d.mode == Mode::Register && !hasByte(loc[d.reg].x86) && loc[d.reg].x86 != NoReg;
         bool wordRegister = s.mode == Mode::Register && s.reg != 2 && loc[s.reg].x86 != NoReg;
+        if (byte && mnemonic == "mov" && s.mode == Mode::Immediate && s.value() && d.mode == Mode::Register &&
+            (loc[d.reg].x86 != NoReg || (i.highLiveAfter & (1u << d.reg)))) {
+            // a constant byte into a register: the word with its high byte zero
+            x("movw $" + std::to_string(*s.value() & 0xff) + ", " + locText(d.reg));
+            return;
+        }
         if (byte && mnemonic == "mov" && wordRegister && !hasByte(loc[s.reg].x86) && !viaBx &&
             d.mode == Mode::Register && loc[d.reg].x86 != NoReg) {
             // SI or DI's low byte into AX, CX or DX: the whole word, the high byte cleared below
@@ -1342,11 +1348,16 @@ private:
                 x("jmp *" + render(S, false));
                 break;
             }
-            if (ops[0].mode == Mode::Register && ops[0].reg == 2 && d.mode == Mode::Register &&
-                loc[d.reg].x86 != NoReg && hasByte(loc[d.reg].x86)) {
+            if (ops[0].mode == Mode::Register && ops[0].reg == 2 && d.mode == Mode::Register) {
                 FlagState need = st;
                 if (carryShiftedOut(static_cast<size_t>(&i - insns.data())) && st.z) need.c = Carry::Invalid;
-                statusInto(loc[d.reg].x86, need);
+                int home = loc[d.reg].x86;
+                if (home != NoReg && hasByte(home)) {
+                    statusInto(home, need);
+                } else {
+                    statusInto(BX, need);
+                    x("movw %bx, " + locText(d.reg));
+                }
                 break;
             }
             if (ops[0].mode == Mode::Register && d.mode == Mode::Register && ops[0].reg == d.reg &&
