@@ -1608,6 +1608,33 @@ private:
         return k - at + 1;
     }
 
+    // Z as a bool: mov r2, rX; rra rX; and #1, rX, where the and's flags are dead: rX = 0, and 1
+    // where ZF is set. Returns the number of instructions it stands for, or 0.
+    size_t zeroAsBool(const std::vector<int>& list, size_t at) {
+        if (at + 2 >= list.size()) return 0;
+        const Insn &copy = insns[list[at]], &shift = insns[list[at + 1]], &mask = insns[list[at + 2]];
+        auto onRegister = [](const Insn& i, Op op, int reg) {
+            const auto& o = i.in.operands;
+            return i.info.op == op && !i.in.byte && !o.empty() && o.back().mode == Mode::Register &&
+                   o.back().reg == reg;
+        };
+        if (copy.info.op != Op::Mov || copy.in.byte || copy.in.operands[0].mode != Mode::Register ||
+            copy.in.operands[0].reg != 2 || copy.in.operands[1].mode != Mode::Register || !copy.before.z)
+            return 0;
+        int r = copy.in.operands[1].reg;
+        if (!onRegister(shift, Op::Rra, r) || !onRegister(mask, Op::And, r) || mask.liveAfter ||
+            mask.in.operands[0].mode != Mode::Immediate || mask.in.operands[0].value() != 1)
+            return 0;
+        lineNumber = mask.in.line;
+        std::string d = locText(r);
+        x("movw $0, " + d);
+        x("jnz 1f");
+        x("incw " + d);
+        lines.push_back({"1:", false});
+        flushLines(mask);
+        return 3;
+    }
+
     bool bpCopyHere = false;  // this instruction's x(r1) operand needs BP = SP first
 
     void flushLines(const Insn& i) {
@@ -1641,7 +1668,9 @@ private:
             }
             const std::vector<int>& list = blocks[b].insns;
             for (size_t k = 0; k < list.size(); ++k) {
-                if (size_t length = rotate(list, k)) {
+                size_t length = rotate(list, k);
+                if (!length) length = zeroAsBool(list, k);
+                if (length) {
                     k += length - 1;
                     continue;
                 }
