@@ -1239,7 +1239,8 @@ private:
             // byte, even of memory, reaches only the result's high byte)
             XOp S = source(s, false, i.before);
             std::string dst = locText(d.reg);
-            x(mnemonic + "w " + render(S, false) + ", " + dst, mnemonic != "mov");
+            if (mnemonic != "mov" || render(S, false) != dst)
+                x(mnemonic + "w " + render(S, false) + ", " + dst, mnemonic != "mov");
             for (const std::string& l : postLines) lines.push_back({l, false});
             postLines.clear();
             auto v = s.mode == Mode::Immediate ? s.value() : std::nullopt;
@@ -1700,6 +1701,12 @@ private:
             if (!kept.empty() && moveOperands(kept.back(), a1, b1) && moveOperands(line, a2, b2) &&
                 a1 == b2 && b1 == a2)
                 continue;
+            // a word read back from where a register was just stored: from the register
+            if (!kept.empty() && moveOperands(kept.back(), a1, b1) && a1.starts_with("%") &&
+                line.starts_with("\tmovw " + b1 + ", ")) {
+                line = "\tmovw " + a1 + ", " + line.substr(8 + b1.size());
+                if (line == "\tmovw " + a1 + ", " + a1) continue;
+            }
             // a call straight followed by the return: a jump
             if (line == "\tret" && !kept.empty() && kept.back().starts_with("\tcall ")) {
                 kept.back() = "\tjmp " + kept.back().substr(6);
