@@ -2,7 +2,8 @@
 # Builds, then shows how deep VOK's stack goes for a set of command lines, under DOSBox's own
 # DOS and under FreeDOS ($VOK_FREEDOS_IMAGE, default ../shared/freedos/FDBOOT.IMG): STK.COM
 # fills the segment with a pattern before each run and looks for it below VOK's initial SP
-# after the run. The help waits out its three prompts: about two minutes a DOS.
+# after the run. The help waits out its three prompts: about two minutes a DOS (the session's
+# time-out is 300 s, for a busy machine).
 #   scripts/stack_depth.sh        the 386 build's VOK.EXE (build/dos)
 #   scripts/stack_depth.sh 8086   the 8086 build's (build/dos8086)
 set -euo pipefail
@@ -42,7 +43,7 @@ for dos in dosbox freedos; do
     args=()
     [ "$dos" = freedos ] && args=(--freedos "${VOK_FREEDOS_IMAGE:-$(pwd)/../shared/freedos/FDBOOT.IMG}")
     build/tests/dos/dos_runner --dosbox "$(command -v dosbox)" --dos-dir build/dos "${programs[@]}" "${args[@]}" \
-        --work "$work/$dos" --keep --batch "$work/STACK.BAT" >/dev/null
+        --work "$work/$dos" --keep --timeout 300 --batch "$work/STACK.BAT" >/dev/null
     echo "== $dos: the deepest lines"
     awk '{print $NF "\t" $0}' "$work/$dos/STACK.TXT" | sort -n | tail -6 | cut -f2
 done

@@ -61,6 +61,7 @@ struct SessionOptions {
     fs::path dosDir;
     std::optional<fs::path> programsDir;  // VOK.EXE and KIV.COM of another build, over dosDir's
     std::optional<fs::path> freedos;  // the boot diskette; DOSBox's own DOS without
+    std::string diskLabel;            // the volume label of its copy, when not empty (mlabel)
     std::optional<fs::path> work;
     bool keep = false;
     int timeout = defaultTimeoutSeconds;

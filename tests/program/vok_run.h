@@ -46,6 +46,7 @@ struct RunCase {
     std::optional<Clock> clock = {};
     std::optional<sim::Country> country = {};
     std::optional<std::string> standardInput = {};                // redirected from a file with this text
+    uint16_t standardInputError = 0;                              // its handle reads fail with this DOS error
     std::vector<std::pair<std::string, std::string>> files = {};  // full path, contents
     // Expected
     uint8_t exitCode = 0;
@@ -91,6 +92,7 @@ inline void runOn(Pc& pc, const RunCase& c) {
     }
     if (c.country) pc.setCountry(*c.country);
     if (c.standardInput) pc.setStandardInput(*c.standardInput);
+    if (c.standardInputError != 0) pc.failStandardInputReads(c.standardInputError);
     for (const auto& [path, contents] : c.files)
         pc.addTextFile(path, contents);
     sim::RunResult r = pc.vok(c.arguments);
