@@ -14,6 +14,7 @@
 // X(count) for the constant shifts of each width.
 #define CASE_SHIFTS8(X) X(1) X(3) X(7)
 #define CASE_SHIFTS16(X) X(1) X(4) X(7) X(8) X(9) X(15)
+#define CASE_ROTATES16(X) X(1) X(2) X(3) X(5) X(7) X(9)
 #define CASE_SHIFTS32(X) X(1) X(5) X(8) X(15) X(16) X(17) X(24) X(31)
 
 // Marks a case's definition: CMake lists the marked names of each source (with CASE_LIST
@@ -68,6 +69,10 @@ CASE_TYPES(DECLARE_TYPE_CASES)
 CASE_SHIFTS8(DECLARE_SHIFT_U8)
 CASE_SHIFTS16(DECLARE_SHIFT_U16)
 CASE_SHIFTS32(DECLARE_SHIFT_U32)
+#define DECLARE_ROTATE(k) uint16_t rol_##k##_u16(uint16_t a);
+CASE_ROTATES16(DECLARE_ROTATE)
+#undef DECLARE_ROTATE
+uint16_t rotate_sum(uint16_t seed, const uint8_t* text);
 #undef DECLARE_SHIFT_U8
 #undef DECLARE_SHIFT_U16
 #undef DECLARE_SHIFT_U32

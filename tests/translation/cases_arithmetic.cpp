@@ -28,6 +28,15 @@ CASE_TYPES(DEFINE_OPERATIONS)
 #define DEFINE_SHIFT32(k) DEFINE_SHIFT(uint32_t, uint32_t, u32, k) DEFINE_SHIFT(int32_t, uint32_t, i32, k)
 CASE_SHIFTS8(DEFINE_SHIFT8)
 CASE_SHIFTS16(DEFINE_SHIFT16)
+// 16-bit rotates (clang writes those by 1-7 as shifts both ways and bis), and one in a loop
+#define DEFINE_ROTATE(k) \
+    CASE uint16_t rol_##k##_u16(uint16_t a) { return static_cast<uint16_t>(a << k | a >> (16 - k)); }
+CASE_ROTATES16(DEFINE_ROTATE)
+CASE uint16_t rotate_sum(uint16_t seed, const uint8_t* text) {
+    uint16_t sum = seed;
+    for (; *text; ++text) sum = static_cast<uint16_t>((sum << 3 | sum >> 13) + *text);
+    return sum;
+}
 CASE_SHIFTS32(DEFINE_SHIFT32)
 
 CASE bool carry_add16(uint16_t a, uint16_t b) { return static_cast<uint16_t>(a + b) < a; }

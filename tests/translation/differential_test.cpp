@@ -305,6 +305,9 @@ TEST(Translation, Shifts) {
     CASE_SHIFTS8(CONSTANT8)
     CASE_SHIFTS16(CONSTANT16)
     CASE_SHIFTS32(CONSTANT32)
+#define ROTATE(k) EXPECT_SAME(rol_##k##_u16, singles<uint16_t>());
+    CASE_ROTATES16(ROTATE)
+#undef ROTATE
 #undef CONSTANT8
 #undef CONSTANT16
 #undef CONSTANT32
@@ -807,6 +810,16 @@ TEST(TranslatorRegressions, ByteIndexBehindJump) {
                             : low == 'K'             ? 0xFFFF
                                                      : 0x4321;
         EXPECT_EQ(run<uint16_t>(*e, "byte_index_behind_jump", uint16_t(0x4321), letter), expected) << letter;
+    }
+}
+
+// A rotate in a loop, as the banner's check sums its text: the rotate's flags are dead there.
+TEST(Translation, RotateInALoop) {
+    Emulator* e = emulatorOf("rotate_sum");
+    if (!e) return;
+    for (uint16_t seed : {0, 1, 0x8001, 0xFFFF}) {
+        Buffers b(*e, {'V', 'O', 'K', ' ', 0xE9, 0x80, 0x7F, 0});
+        hostAndRun(*e, "rotate_sum", rotate_sum(seed, b.host()), seed, b.at());
     }
 }
 

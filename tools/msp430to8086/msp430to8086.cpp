@@ -419,6 +419,7 @@ private:
     const Program& program;
     std::vector<std::string>& out;
     std::vector<Insn> insns;
+    std::vector<int> insnBlock;  // each instruction's block
     std::vector<Block> blocks;
     std::map<std::string, int> blockOf;
     std::array<Location, 16> loc;
@@ -426,6 +427,7 @@ private:
     // ---- structure
     void collect() {
         insns.clear();
+        insnBlock.clear();
         blocks.clear();
         blockOf.clear();
         blocks.push_back({});
@@ -445,6 +447,7 @@ private:
                                            std::to_string(item.insn.operands.size()) + " operands");
             checkOperands(item.insn, info);
             blocks.back().insns.push_back(insns.size());
+            insnBlock.push_back(blocks.size() - 1);
             insns.push_back({item.insn, info, 0, 0, {}});
         }
     }
@@ -973,6 +976,10 @@ private:
                 else words[o.reg] += 1;
             }
         }
+        // SI or DI pushed on entry lie between the return address and the frame, which keeps
+        // its addresses; only arguments on the stack would move
+        auto signature = signatures.find(fn.name);
+        bool stackArguments = signature == signatures.end() || signature->second.stackArguments;
         for (int r : {11, 15}) {
             if (entryLive() & (1u << r)) boundary[r] += 4;
             if (resultRegisters() & (1u << r)) boundary[r] += 4 * returns;
@@ -984,7 +991,7 @@ private:
         auto gain = [&](int r, int h) {
             bool kept = h == SI || h == DI;  // across calls
             if (!kept && (acrossCalls & (1u << r))) return 0;
-            if (kept && callerSaved(r) && stackOperands) return 0;
+            if (kept && callerSaved(r) && stackArguments) return 0;
             int g = 2 * words[r] + 3 * stack[r] + (kept ? 4 : h == BP ? 3 : 2) * bases[r] +
                     (hasByte(h) ? 2 : 0) * bytes[r];
             if (callerSaved(r)) g -= boundary[r] + (kept ? 2 + returns : 0);
@@ -1124,17 +1131,36 @@ private:
         return {XOp::Reg, target, "", NoReg};
     }
 
-    // The status register's C (bit 0) and Z (bit 1) in register t (AX, CX, DX or BX).
+    // After `mov r2, rX` at k: the next instruction of its block to name rX is `rra rX`, whose
+    // carry (the copy's C) nobody reads, with no jump or call before it: only Z is needed.
+    bool carryShiftedOut(size_t k) const {
+        const int x = insns[k].in.operands[1].reg;
+        for (size_t j = k + 1; j < insns.size() && insnBlock[j] == insnBlock[k]; ++j) {
+            const Insn& n = insns[j];
+            if (isJump(n.info.op) || n.info.op == Op::Call || n.info.op == Op::Br || n.info.op == Op::Ret)
+                return false;
+            bool names = false;
+            for (const Operand& o : n.in.operands) names |= o.reg == x;
+            if (!names) continue;
+            return n.info.op == Op::Rra && !n.in.byte && n.in.operands[0].mode == Mode::Register &&
+                   !(n.liveAfter & C);
+        }
+        return false;
+    }
+
+    // The status register's C (bit 0) and Z (bit 1) in register t (AX, CX, DX or BX); the
+    // other bits are undefined (the status check keeps them from any use), here the high
+    // byte's old value.
     void statusInto(int t, const FlagState& s) {
-        std::string w = wordName[t], b = byteName[t];
+        std::string b = byteName[t];
         if (s.c == Carry::NotZero) {
-            x("movw $1, " + w);
+            x("movb $1, " + b);
             x("jnz 1f");
             x("movb $2, " + b);
             lines.push_back({"1:", false});
             return;
         }
-        x("movw $0, " + w);
+        x("movb $0, " + b);
         if (s.z) {
             x("jnz 1f");
             x("movb $2, " + b);
@@ -1191,6 +1217,12 @@ private:
         bool byte = i.in.byte;
         bool viaBx = byte && d.mode == Mode::Register && !hasByte(loc[d.reg].x86) && loc[d.reg].x86 != NoReg;
         bool wordRegister = s.mode == Mode::Register && s.reg != 2 && loc[s.reg].x86 != NoReg;
+        if (byte && mnemonic == "mov" && s.mode == Mode::Immediate && s.value() && d.mode == Mode::Register &&
+            (loc[d.reg].x86 != NoReg || (i.highLiveAfter & (1u << d.reg)))) {
+            // a constant byte into a register: the word with its high byte zero
+            x("movw $" + std::to_string(*s.value() & 0xff) + ", " + locText(d.reg));
+            return;
+        }
         if (byte && mnemonic == "mov" && wordRegister && !hasByte(loc[s.reg].x86) && !viaBx &&
             d.mode == Mode::Register && loc[d.reg].x86 != NoReg) {
             // SI or DI's low byte into AX, CX or DX: the whole word, the high byte cleared below
@@ -1207,7 +1239,8 @@ private:
             // byte, even of memory, reaches only the result's high byte)
             XOp S = source(s, false, i.before);
             std::string dst = locText(d.reg);
-            x(mnemonic + "w " + render(S, false) + ", " + dst, mnemonic != "mov");
+            if (mnemonic != "mov" || render(S, false) != dst)
+                x(mnemonic + "w " + render(S, false) + ", " + dst, mnemonic != "mov");
             for (const std::string& l : postLines) lines.push_back({l, false});
             postLines.clear();
             auto v = s.mode == Mode::Immediate ? s.value() : std::nullopt;
@@ -1316,9 +1349,16 @@ private:
                 x("jmp *" + render(S, false));
                 break;
             }
-            if (ops[0].mode == Mode::Register && ops[0].reg == 2 && d.mode == Mode::Register &&
-                loc[d.reg].x86 != NoReg && hasByte(loc[d.reg].x86)) {
-                statusInto(loc[d.reg].x86, st);
+            if (ops[0].mode == Mode::Register && ops[0].reg == 2 && d.mode == Mode::Register) {
+                FlagState need = st;
+                if (carryShiftedOut(static_cast<size_t>(&i - insns.data())) && st.z) need.c = Carry::Invalid;
+                int home = loc[d.reg].x86;
+                if (home != NoReg && hasByte(home)) {
+                    statusInto(home, need);
+                } else {
+                    statusInto(BX, need);
+                    x("movw %bx, " + locText(d.reg));
+                }
                 break;
             }
             if (ops[0].mode == Mode::Register && d.mode == Mode::Register && ops[0].reg == d.reg &&
@@ -1530,6 +1570,72 @@ private:
         flushLines(i);
     }
 
+    // clang's 16-bit rotate left by n: mov rA, rT; add rT, rT (n times); swpb rA; mov.b rA, rA;
+    // clrc; rrc rA; rra rA (7 - n times); bis rT, rA: rA (rA >> 8 >> 1 >> 7 - n, the top bits
+    // zero) or'ed with rA << n. As n rol of rA where no flag it leaves is read; rT computed
+    // only where it is read after. Returns the number of instructions it stands for, or 0.
+    size_t rotate(const std::vector<int>& list, size_t at) {
+        auto is = [&](size_t k, Op op, bool byte, int source, int destination) {
+            if (k >= list.size()) return false;
+            const Insn& i = insns[list[k]];
+            if (i.info.op != op || i.in.byte != byte) return false;
+            const auto& o = i.in.operands;
+            if (destination < 0) return o.empty();
+            if (o.empty() || o.back().mode != Mode::Register || o.back().reg != destination) return false;
+            return source < 0 || (o.size() == 2 && o[0].mode == Mode::Register && o[0].reg == source);
+        };
+        const Insn& first = insns[list[at]];
+        if (first.info.op != Op::Mov || first.in.byte || first.in.operands[0].mode != Mode::Register ||
+            first.in.operands[1].mode != Mode::Register)
+            return 0;
+        int a = first.in.operands[0].reg, t = first.in.operands[1].reg;
+        if (a < 4 || t < 4 || a == t) return 0;
+        size_t k = at + 1;
+        int n = 0;
+        while (is(k, Op::Add, false, t, t)) ++k, ++n;
+        if (n < 1 || n > 7) return 0;
+        if (!is(k, Op::Swpb, false, -1, a) || !is(k + 1, Op::Mov, true, a, a) ||
+            !is(k + 2, Op::Clrc, false, -1, -1) || !is(k + 3, Op::Rrc, false, -1, a))
+            return 0;
+        k += 4;
+        for (int r = 0; r < 7 - n; ++r, ++k)
+            if (!is(k, Op::Rra, false, -1, a)) return 0;
+        if (!is(k, Op::Bis, false, t, a) || insns[list[k]].liveAfter) return 0;
+        if (liveAfterInsn[list[k]] & (1u << t))
+            for (size_t j = at; j < at + 1 + n; ++j) emitInstruction(insns[list[j]]);
+        lineNumber = insns[list[k]].in.line;
+        for (int r = 0; r < n; ++r) x("rolw " + locText(a), true);
+        flushLines(insns[list[k]]);
+        return k - at + 1;
+    }
+
+    // Z as a bool: mov r2, rX; rra rX; and #1, rX, where the and's flags are dead: rX = 0, and 1
+    // where ZF is set. Returns the number of instructions it stands for, or 0.
+    size_t zeroAsBool(const std::vector<int>& list, size_t at) {
+        if (at + 2 >= list.size()) return 0;
+        const Insn &copy = insns[list[at]], &shift = insns[list[at + 1]], &mask = insns[list[at + 2]];
+        auto onRegister = [](const Insn& i, Op op, int reg) {
+            const auto& o = i.in.operands;
+            return i.info.op == op && !i.in.byte && !o.empty() && o.back().mode == Mode::Register &&
+                   o.back().reg == reg;
+        };
+        if (copy.info.op != Op::Mov || copy.in.byte || copy.in.operands[0].mode != Mode::Register ||
+            copy.in.operands[0].reg != 2 || copy.in.operands[1].mode != Mode::Register || !copy.before.z)
+            return 0;
+        int r = copy.in.operands[1].reg;
+        if (!onRegister(shift, Op::Rra, r) || !onRegister(mask, Op::And, r) || mask.liveAfter ||
+            mask.in.operands[0].mode != Mode::Immediate || mask.in.operands[0].value() != 1)
+            return 0;
+        lineNumber = mask.in.line;
+        std::string d = locText(r);
+        x("movw $0, " + d);
+        x("jnz 1f");
+        x("incw " + d);
+        lines.push_back({"1:", false});
+        flushLines(mask);
+        return 3;
+    }
+
     bool bpCopyHere = false;  // this instruction's x(r1) operand needs BP = SP first
 
     void flushLines(const Insn& i) {
@@ -1561,7 +1667,16 @@ private:
                 out.push_back(blocks[b].label + ":");
                 bpValid = false;
             }
-            for (int k : blocks[b].insns) emitInstruction(insns[k]);
+            const std::vector<int>& list = blocks[b].insns;
+            for (size_t k = 0; k < list.size(); ++k) {
+                size_t length = rotate(list, k);
+                if (!length) length = zeroAsBool(list, k);
+                if (length) {
+                    k += length - 1;
+                    continue;
+                }
+                emitInstruction(insns[list[k]]);
+            }
         }
         for (const std::string& t : fn.trailer) out.push_back(t);
         peephole(start);
@@ -1586,6 +1701,12 @@ private:
             if (!kept.empty() && moveOperands(kept.back(), a1, b1) && moveOperands(line, a2, b2) &&
                 a1 == b2 && b1 == a2)
                 continue;
+            // a word read back from where a register was just stored: from the register
+            if (!kept.empty() && moveOperands(kept.back(), a1, b1) && a1.starts_with("%") &&
+                line.starts_with("\tmovw " + b1 + ", ")) {
+                line = "\tmovw " + a1 + ", " + line.substr(8 + b1.size());
+                if (line == "\tmovw " + a1 + ", " + a1) continue;
+            }
             // a call straight followed by the return: a jump
             if (line == "\tret" && !kept.empty() && kept.back().starts_with("\tcall ")) {
                 kept.back() = "\tjmp " + kept.back().substr(6);

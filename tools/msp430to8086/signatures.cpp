@@ -108,14 +108,18 @@ std::map<std::string, Signature> readSignatures(const std::string& ir) {
             }
         }
         int words = 0;
+        bool beyond = false;
         for (const std::string& argument : topLevel(line.substr(open + 1, close - open - 1))) {
             std::string t = firstWord(argument);
-            if (t == "...") words = 4;
-            else if (argument.find("sret(") != std::string::npos || argument.find("byval(") == std::string::npos)
+            if (t == "..." || argument.find("byval(") != std::string::npos) {
+                words = 4;
+                beyond = true;
+            } else {
                 words += t.empty() ? 0 : typeWords(t);
-            else words = 4;
+            }
         }
         s.arguments = wordsMask(words);
+        s.stackArguments = beyond || words > 4;
         std::string rest = line.substr(close + 1);
         if (rest.find(" noreturn") != std::string::npos) s.noreturn = true;
         size_t hash = rest.find(" #");

@@ -12,6 +12,7 @@ struct Signature {
     uint16_t arguments = 0xf000;  // of r12-r15 (bit N for rN), the words the arguments fill
     uint16_t results = 0xf000;    // the registers the result is in
     bool noreturn = false;
+    bool stackArguments = true;   // arguments beyond r12-r15 (or by value, or variadic)
 };
 
 // name -> signature, for every function the IR defines or declares.
