@@ -1,12 +1,12 @@
 # The 8086 build's DOS programs: the product's C++ and the 8086 seam's C++ part through clang's
 # MSP430 back end and the translator into one 8086 assembly file (cmake/Msp430.cmake), assembled
 # by GNU as, linked with the seam's assembly by the 8086 build's tiny-model script and written
-# by mkdosexe. They land in ${CMAKE_BINARY_DIR}/dos8086, beside the 386 build's.
+# by mkdosexe. They land in ${CMAKE_BINARY_DIR}/dos8086, beside the 386 build's; they are the
+# shipped ones.
 #
-# Without clang 14 (scripts/setup.sh installs it) configure leaves this build out and says so:
-# VOK_DOS8086_PROGRAMS is then OFF. The MSP430 and translated assembly of each program lie
-# beside its output (vok.msp430.s, vok.8086.S), the objects, ELF file and map in the build
-# tree's directory of the caller.
+# Without clang 14 (scripts/setup.sh installs it) configure stops and says so. The MSP430 and
+# translated assembly of each program lie beside its output (vok.msp430.s, vok.8086.S), the
+# objects, ELF file and map in the build tree's directory of the caller.
 
 set(DOS8086_SEAM_DIR ${PROJECT_SOURCE_DIR}/src/platform/dos8086)
 set(DOS8086_LINKER_SCRIPT ${DOS8086_SEAM_DIR}/tiny.ld)
@@ -14,9 +14,7 @@ set(DOS8086_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos8086)
 
 include(cmake/Msp430.cmake)
 if(NOT MSP430_FOUND)
-    message(STATUS "The 8086 build is left out: ${MSP430_PROBLEM}")
-    set(VOK_DOS8086_PROGRAMS OFF)
-    return()
+    message(FATAL_ERROR "The shipped VOK.EXE and KIV.COM cannot be built: ${MSP430_PROBLEM}")
 endif()
 
 # The seam's assembly, every file under .arch i8086 (break_guard.S is shared with the 386 build),

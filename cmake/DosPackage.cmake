@@ -2,6 +2,7 @@
 # name from the zip's), installed with those or SvarDOS's PKG, or unzipped by the user into C:\
 # or any directory, in the layout FreeDOS packages use:
 #   BIN\VOK.EXE  BIN\KIV.COM  DOC\VOK\VOK.DOC  DOC\VOK\EXAMPLES\*.BAT  APPINFO\VOK.LSM
+# The programs are the 8086 build's (DOS8086_OUTPUT_DIR).
 # cmake --build build --target dospackage (also part of the default build). The version, in
 # the LSM, is the one in the program's banner, its date the one VOK_RELEASE_DATES gives that
 # version.
@@ -43,7 +44,7 @@ set(VOK_PACKAGE_TEXT ${PROJECT_SOURCE_DIR}/docs/VOK.DOC ${PROJECT_SOURCE_DIR}/cm
 string(REPLACE ";" "\\;" VOK_EXAMPLES_ARGUMENT "${VOK_EXAMPLES}")
 set(VOK_PACKAGE_SOURCES
     -DZIP_PROGRAM=${VOK_ZIP_PROGRAM} -DVERSION=${VOK_VERSION} -DRELEASE_DATE=${VOK_RELEASE_DATE}
-    -DVOK=${DOS_OUTPUT_DIR}/VOK.EXE -DKIV=${DOS_OUTPUT_DIR}/KIV.COM
+    -DVOK=${DOS8086_OUTPUT_DIR}/VOK.EXE -DKIV=${DOS8086_OUTPUT_DIR}/KIV.COM
     -DDOC=${PROJECT_SOURCE_DIR}/docs/VOK.DOC -DLSM=${PROJECT_SOURCE_DIR}/cmake/VOK.LSM.in
     "-DEXAMPLES=${VOK_EXAMPLES_ARGUMENT}")
 
@@ -51,7 +52,7 @@ add_custom_command(
     OUTPUT ${VOK_PACKAGE_ZIP}
     COMMAND ${CMAKE_COMMAND} -DZIP=${VOK_PACKAGE_ZIP} -DTREE=${CMAKE_BINARY_DIR}/package ${VOK_PACKAGE_SOURCES}
             -P ${PROJECT_SOURCE_DIR}/cmake/MakeDosPackage.cmake
-    DEPENDS vok kiv ${DOS_OUTPUT_DIR}/VOK.EXE ${DOS_OUTPUT_DIR}/KIV.COM ${VOK_PACKAGE_TEXT}
+    DEPENDS vok8086 kiv8086 ${DOS8086_OUTPUT_DIR}/VOK.EXE ${DOS8086_OUTPUT_DIR}/KIV.COM ${VOK_PACKAGE_TEXT}
             ${PROJECT_SOURCE_DIR}/cmake/MakeDosPackage.cmake
     COMMENT "Making the DOS package ${VOK_PACKAGE_ZIP}"
     VERBATIM)

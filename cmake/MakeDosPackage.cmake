@@ -29,7 +29,7 @@ configure_file(${LSM} ${TREE}/APPINFO/VOK.LSM @ONLY NEWLINE_STYLE CRLF)
 # first, then the rest sorted. FDINST, FDNPKG and PKG walk the zip through its local headers;
 # past the last one they skip each central directory record by its entry's compressed size as
 # well, and their walk ends cleanly only if the first entry's carries it past the end of the
-# file: VOK.EXE's 13 KB do, the LSM's few hundred bytes (first when sorted) would not.
+# file: VOK.EXE's 15 KB do, the LSM's few hundred bytes (first when sorted) would not.
 file(GLOB_RECURSE entries RELATIVE ${TREE} ${TREE}/*)
 list(SORT entries)
 list(REMOVE_ITEM entries BIN/VOK.EXE)

@@ -14,7 +14,7 @@
 
 set(MSP430_LLVM_VERSION 14)
 # Without the four tools MSP430_FOUND is OFF, MSP430_PROBLEM says why, and the functions below
-# are not defined: configure leaves the 8086 build out. Another major version stops configure.
+# are not defined (the DOS programs then stop configure). Another major version stops configure.
 set(MSP430_FOUND ON)
 foreach(tool CLANGXX:clang++ LLVM_LINK:llvm-link OPT:opt LLC:llc)
     string(REPLACE ":" ";" pair ${tool})

@@ -8,10 +8,10 @@ usage="usage: $me [OPTION]... [VOK-LINE]...
 Runs VOK command lines, DOS command lines and batch files one after the other in one session
 of headless DOSBox, and shows what a batch file would see: for a VOK command line its output,
 exit code (ERRORLEVEL) and the variables it changed; for a DOS line or a batch file the
-screen, ERRORLEVEL and the variables. The session's directory, C:, holds VOK.EXE and KIV.COM;
-DOSBox's own DOS also has D: and E:, drives of known geometry (E: labelled VOKDISK), and a
-blank diskette in A:. It first builds the DOS programs (and installs cmake, g++, make, DOSBox
-and mtools when they are missing).
+screen, ERRORLEVEL and the variables. The session's directory, C:, holds VOK.EXE and KIV.COM
+as shipped; DOSBox's own DOS also has D: and E:, drives of known geometry (E: labelled
+VOKDISK), and a blank diskette in A:. It first builds the DOS programs (and installs cmake,
+g++, clang 14, make, DOSBox and mtools when they are missing).
 
   VOK-LINE               a VOK command line; the word VOK may be left out
                            $me 'R \"*\" 300 /W300' 'E'
@@ -108,4 +108,6 @@ fi
 $qemu && bash scripts/setup.sh qemu >&2
 bash scripts/build.sh dos_runner >/dev/null
 $qemu && dos+=(--qemu "$(command -v qemu-system-i386)")
-exec build/tests/dos/dos_runner --dosbox "$(command -v dosbox)" --dos-dir build/dos "${dos[@]}" "${runner[@]}"
+# the shipped programs (the 8086 build's) over the 386 build's, beside the runner's tools
+exec build/tests/dos/dos_runner --dosbox "$(command -v dosbox)" --dos-dir build/dos --programs build/dos8086 \
+    "${dos[@]}" "${runner[@]}"

@@ -4,14 +4,14 @@
 # fills the segment with a pattern before each run and looks for it below VOK's initial SP
 # after the run. The help waits out its three prompts: about two minutes a DOS (the session's
 # time-out is 300 s, for a busy machine).
-#   scripts/stack_depth.sh        the 386 build's VOK.EXE (build/dos)
-#   scripts/stack_depth.sh 8086   the 8086 build's (build/dos8086)
+#   scripts/stack_depth.sh        the shipped VOK.EXE, the 8086 build's (build/dos8086)
+#   scripts/stack_depth.sh 386    the reference 386 build's (build/dos)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-case "${1:-386}" in
-    386) programs=() vok=build/dos/VOK.EXE ;;
+case "${1:-8086}" in
     8086) programs=(--programs build/dos8086) vok=build/dos8086/VOK.EXE ;;
-    *) echo "usage: scripts/stack_depth.sh [386|8086]" >&2; exit 2 ;;
+    386) programs=() vok=build/dos/VOK.EXE ;;
+    *) echo "usage: scripts/stack_depth.sh [8086|386]" >&2; exit 2 ;;
 esac
 bash scripts/build.sh >/dev/null
 sp=$(od -An -tu2 -j16 -N2 "$vok" | tr -d ' ')

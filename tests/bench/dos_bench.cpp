@@ -294,10 +294,17 @@ struct Build {
     Figures dosbox, freedos;
 };
 
+// A build's name in the tables: the build tree's dos8086 holds the shipped 8086 build, dos the
+// 386 build, the reference; another directory goes by its name.
+std::string buildName(const Build& build) {
+    const std::string name = build.dir.filename().string();
+    return name == "dos8086" ? "8086" : name == "dos" ? "386" : name;
+}
+
 // Two builds side by side: sizes, load image, memory and DOSBox's cycles per line, each with
 // the second build's figure over the first's.
 void printComparison(const std::vector<Series>& series, const Build& first, const Build& second) {
-    auto name = [](const Build& b) { return b.dir.filename().string(); };
+    auto name = [](const Build& b) { return buildName(b) + " build"; };
     auto ratio = [](double a, double b) { return a > 0 ? number(b / a, "%.2f") : std::string("-"); };
     std::printf("\nthe builds side by side%*s  %12s %12s %7s\n", 13, "", name(first).c_str(),
                 name(second).c_str(), "ratio");
@@ -353,7 +360,9 @@ int run(SessionOptions options) {
     }
     bool success = true;
     for (const Build& build : builds) {
-        if (builds.size() > 1) std::printf("%s== %s\n", &build == &builds.front() ? "" : "\n", build.dir.c_str());
+        if (builds.size() > 1)
+            std::printf("%s== the %s build, %s\n", &build == &builds.front() ? "" : "\n", buildName(build).c_str(),
+                        build.dir.c_str());
         printTable(build.dir, series, build.dosbox, build.freedos);
         bool imageMissing = build.freedos.problem == "no image";
         success = success && build.dosbox.problem.empty() && (build.freedos.problem.empty() || imageMissing);

@@ -4,9 +4,10 @@
 // prompt, with CAPTURE taking the screen once it has ended. Each screen is drawn with the
 // console fonts (the first that has a character's glyph draws it) into a PNG.
 //
-//   dos_pictures --dosbox PATH --dos-dir DIR --examples DIR --out DIR --font FILE [--font FILE]...
-//                [--work DIR] [--keep]
+//   dos_pictures --dosbox PATH --dos-dir DIR [--programs DIR] --examples DIR --out DIR
+//                --font FILE [--font FILE]... [--work DIR] [--keep]
 //
+// --dos-dir holds CAPTURE.COM; --programs puts another build's VOK.EXE and KIV.COM over its own.
 // Writes help.png and example.png into the --out directory.
 #include <cstdio>
 #include <iostream>
@@ -119,8 +120,8 @@ int run(const Options& options) {
 }
 
 const char* const usage =
-    "usage: dos_pictures --dosbox PATH --dos-dir DIR --examples DIR --out DIR --font FILE "
-    "[--font FILE]... [--work DIR] [--keep]\n";
+    "usage: dos_pictures --dosbox PATH --dos-dir DIR [--programs DIR] --examples DIR --out DIR "
+    "--font FILE [--font FILE]... [--work DIR] [--keep]\n";
 
 }  // namespace
 
