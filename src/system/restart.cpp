@@ -2,8 +2,8 @@
 
 #include "core/context.h"
 #include "core/dos.h"
+#include "core/key_reader.h"
 #include "core/result.h"
-#include "input/keys.h"
 #include "platform/platform.h"
 
 namespace vok {

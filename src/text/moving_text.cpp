@@ -2,11 +2,11 @@
 
 #include "core/context.h"
 #include "core/dos.h"
+#include "core/key_reader.h"
 #include "core/open_file.h"
 #include "core/output.h"
 #include "core/result.h"
 #include "core/run.h"
-#include "input/keys.h"
 #include "platform/platform.h"
 
 namespace vok {

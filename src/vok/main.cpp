@@ -4,11 +4,11 @@
 #include "core/context.h"
 #include "core/dos.h"
 #include "core/environment.h"
+#include "core/key_reader.h"
 #include "core/output.h"
 #include "core/parser.h"
 #include "core/result.h"
 #include "core/run.h"
-#include "input/keys.h"
 #include "platform/platform.h"
 #include "vok/commands.h"
 
