@@ -1,6 +1,6 @@
 #include "core/dos.h"
 
-#include "core/sound.h"
+#include "core/run.h"
 
 namespace vok {
 
@@ -36,12 +36,9 @@ uint16_t trueDosVersion() {
     return regs.carry() ? 0 : regs.bx;
 }
 
-void allocateBuffer(uint16_t paragraphs) {
+void allocateBufferOrExit(uint16_t paragraphs) {
     const platform::Registers& regs = systemCall(0x21, 0x4800, 0, paragraphs);
-    if (regs.carry()) {
-        playSound();
-        platform::terminate(0);
-    }
+    if (regs.carry()) noBufferExit();
     bufferSegment = regs.ax;
 }
 

@@ -51,10 +51,10 @@ struct OwnEnvironment {
 };
 OwnEnvironment ownEnvironment();
 
-// The segment of the block allocateBuffer obtained last.
+// The segment of the block allocateBufferOrExit obtained last.
 extern uint16_t bufferSegment;
-// A DOS block of this many paragraphs into bufferSegment; without one the run ends with the
-// sound of /S and exit code 0, writing nothing.
-void allocateBuffer(uint16_t paragraphs);
+// A DOS block of this many paragraphs into bufferSegment; without one the run ends
+// (noBufferExit).
+void allocateBufferOrExit(uint16_t paragraphs);
 
 }  // namespace vok

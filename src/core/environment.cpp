@@ -17,7 +17,7 @@ using platform::peekByte;
 using platform::pokeByte;
 
 // The list ends with an empty string; a block without one ends the run.
-void findEndOfList(EnvironmentBlock& block) {
+void findEndOfListOrExit(EnvironmentBlock& block) {
     uint16_t at = 0;
     while (at < block.size) {
         if (peekByte(block.segment, at) == 0) {
@@ -60,9 +60,9 @@ void removeVariable(EnvironmentBlock& block, const uint8_t* name, uint8_t nameLe
     block.end = static_cast<uint16_t>(block.end - (next - target.name));
 }
 
-bool locateEnvironment(bool primary, EnvironmentBlock& block) {
+bool locateEnvironmentOrExit(bool primary, EnvironmentBlock& block) {
     if (!findShellEnvironment(primary, block)) return false;
-    findEndOfList(block);
+    findEndOfListOrExit(block);
     return true;
 }
 
@@ -98,13 +98,13 @@ VariableLocation findVariable(const EnvironmentBlock& block, const uint8_t* name
     return {false, 0, 0};
 }
 
-bool storeResultVariable(const StoreTarget& target, StoreMode mode) {
+bool storeResultVariableOrExit(const StoreTarget& target, StoreMode mode) {
     // A NUL would end the entry early and make the rest a variable of its own: a value ends at
     // its first NUL, and a name holding one is no name (nothing is removed or written).
     if (lengthBeforeNul(target.name, target.nameLength) != target.nameLength) return true;
     result.length = static_cast<uint8_t>(lengthBeforeNul(result.text + result.start, result.length));
     EnvironmentBlock block;
-    if (!locateEnvironment(target.primary, block)) return false;
+    if (!locateEnvironmentOrExit(target.primary, block)) return false;
     if (mode == StoreMode::normal) checkTrace(block);
     removeVariable(block, target.name, target.nameLength);
     if (int32_t(block.end) + target.nameLength + result.length >= int32_t(block.size) - 2) return false;
@@ -121,9 +121,9 @@ bool storeResultVariable(const StoreTarget& target, StoreMode mode) {
     return true;
 }
 
-int16_t incrementVariable(const uint8_t* name, uint8_t nameLength) {
+int16_t incrementVariableOrExit(const uint8_t* name, uint8_t nameLength) {
     EnvironmentBlock block;
-    if (!locateEnvironment(false, block)) return -1;
+    if (!locateEnvironmentOrExit(false, block)) return -1;
     VariableLocation counter = findVariable(block, name, nameLength);
     if (!counter.found) return -1;
     uint8_t code = peekByte(block.segment, counter.value);
@@ -134,11 +134,6 @@ int16_t incrementVariable(const uint8_t* name, uint8_t nameLength) {
     code = static_cast<uint8_t>(code + 1);
     pokeByte(block.segment, counter.value, code);
     return code;
-}
-
-void outOfEnvironmentExit() {
-    writeMessage(outOfEnvironmentMessage);
-    endRun(0);
 }
 
 }  // namespace vok

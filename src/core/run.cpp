@@ -4,6 +4,7 @@
 #include "core/environment.h"
 #include "core/output.h"
 #include "core/result.h"
+#include "core/sound.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -39,6 +40,16 @@ void printBanner() { printString(banner); }
 
 void invalidCommandExit() {
     writeMessage(invalidCommandMessage);
+    platform::terminate(0);
+}
+
+void outOfEnvironmentExit() {
+    writeMessage(outOfEnvironmentMessage);
+    endRun(0);
+}
+
+void noBufferExit() {
+    playSound();
     platform::terminate(0);
 }
 

@@ -49,7 +49,7 @@ uint8_t fullPathCommand() {
 }
 
 uint8_t fileCommand() {
-    OpenedFile file = openFileWithSize(context.plainArg);
+    OpenedFile file = openFileWithSizeOrExit(context.plainArg);
     if (file.error != 0) {
         emptyResult();
         return static_cast<uint8_t>(file.error);

@@ -93,7 +93,7 @@ uint8_t fourDosCommand() {
 uint8_t environmentCommand() {
     EnvironmentBlock block;
     uint16_t number = 0;
-    if (locateEnvironment(context.hasLocal(localFlag::m), block)) {
+    if (locateEnvironmentOrExit(context.hasLocal(localFlag::m), block)) {
         checkTrace(block);
         removeVariable(block, context.varName, context.varNameLength);
         number =

@@ -51,8 +51,8 @@ const platform::Registers& blockTransfer(uint8_t function, uint16_t handle, uint
 }  // namespace
 
 uint8_t movingTextCommand() {
-    allocateBuffer(bufferParagraphs);
-    OpenedFile file = openFileWithSize(context.quotedArg);
+    allocateBufferOrExit(bufferParagraphs);
+    OpenedFile file = openFileWithSizeOrExit(context.quotedArg);
     if (file.error != 0 || file.size == 0) invalidCommandExit();
     uint16_t count = file.size > bufferBytes ? bufferBytes : static_cast<uint16_t>(file.size);
     const platform::Registers& read = blockTransfer(0x3F, file.handle, 0, count);

@@ -25,7 +25,7 @@ void variableSource() {
     name[nameLength - 1] = '=';
     result.parentBlock = true;
     EnvironmentBlock block;
-    if (!locateEnvironment(context.hasLocal(localFlag::m), block)) return;
+    if (!locateEnvironmentOrExit(context.hasLocal(localFlag::m), block)) return;
     VariableLocation variable = findVariable(block, name, nameLength);
     if (!variable.found) return;
     uint16_t end = platform::scanForByte(block.segment, variable.value,

@@ -23,7 +23,8 @@
 
 namespace vok {
 
-// A handler reads the context, leaves its text in the result buffer and gives the exit code.
+// A handler reads the context, leaves its text in the result buffer and gives the exit code;
+// or it ends the run itself (core/run.h), without a variable.
 using CommandHandler = uint8_t (*)();
 
 // Memory that a command writes by design beyond its own, its DOS blocks and the environment

@@ -22,11 +22,11 @@ constexpr uint8_t firstBannerCounter = 64;  // "0" raised 16 times
 // The banner shows on the first run in an environment and then on every 16th: the counter
 // "v$$" is raised by one each run and stored anew as "0" when the banner is due.
 void runCounterAndBanner() {
-    int16_t code = incrementVariable(counterName, sizeof counterName);
+    int16_t code = incrementVariableOrExit(counterName, sizeof counterName);
     if (code < 0 || code >= firstBannerCounter || code == 0) {
         printBanner();
         setResultCharacter('0');
-        storeResultVariable({counterName, sizeof counterName, false}, StoreMode::withoutTraceCheck);
+        storeResultVariableOrExit({counterName, sizeof counterName, false}, StoreMode::withoutTraceCheck);
     }
     clearResult();
 }
@@ -40,7 +40,7 @@ void runCounterAndBanner() {
         bool plain = (wordFlags & wordFlag::plainStore) != 0;
         const StoreTarget target{context.varName, context.varNameLength,
                                  context.hasLocal(localFlag::m) && !result.parentBlock};
-        bool stored = storeResultVariable(target, plain ? StoreMode::withoutTraceCheck : StoreMode::normal);
+        bool stored = storeResultVariableOrExit(target, plain ? StoreMode::withoutTraceCheck : StoreMode::normal);
         if (!stored && !plain) {
             writeMessage(outOfEnvironmentMessage);
             exitCode = 0;

@@ -162,7 +162,7 @@ TEST(NulInTheStore, ValueEndsAndNameIsRefused) {
             static const uint8_t name[] = {'A', 0, 'B', '='};
             vok::result.text[0] = 'x';
             vok::result.length = 1;
-            stored = vok::storeResultVariable({name, sizeof name, false}, vok::StoreMode::withoutTraceCheck);
+            stored = vok::storeResultVariableOrExit({name, sizeof name, false}, vok::StoreMode::withoutTraceCheck);
         },
         "");
     EXPECT_TRUE(stored);
