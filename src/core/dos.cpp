@@ -11,7 +11,7 @@ void clearRegisters() { registers = platform::Registers{}; }
 
 void callWithRegisters(uint8_t number) { platform::interrupt(number, registers); }
 
-void callWithBuffer(void* buffer) { platform::interruptWithBuffer(0x21, registers, buffer); }
+void callWithBuffer(void* buffer) { platform::interruptWithBuffer(registers, buffer); }
 
 void callInterrupt(uint32_t numberAndAx, uint16_t dx, uint16_t bx) {
     clearRegisters();

@@ -62,7 +62,7 @@ void write(const char* text, uint16_t length) {
     regs.ax = 0x4000;
     regs.bx = 1;
     regs.cx = length;
-    platform::interruptWithBuffer(0x21, regs, const_cast<char*>(text));
+    platform::interruptWithBuffer(regs, const_cast<char*>(text));
 }
 
 void write(const char* text) { write(text, lengthOf(text)); }

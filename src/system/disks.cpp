@@ -157,7 +157,7 @@ uint8_t directoryCommand() {
     regs.ax = 0x4700;
     regs.dx = drive;
     result.text[0] = backslash;
-    platform::interruptWithBuffers(0x21, regs, result.text + 1, 64, nullptr, 0);
+    platform::interruptWithBuffers(regs, result.text + 1, 64, nullptr, 0);
     if (regs.carry()) return 0;
     uint8_t level = 0;
     uint8_t length = 1;

@@ -159,7 +159,7 @@ const char* fileName(const char* extension) {
 int32_t createFile(const char* extension) {
     Registers regs;
     regs.ax = 0x3C00;
-    platform::interruptWithBuffer(0x21, regs, const_cast<char*>(fileName(extension)));
+    platform::interruptWithBuffer(regs, const_cast<char*>(fileName(extension)));
     return regs.carry() ? -1 : regs.ax;
 }
 
@@ -702,7 +702,7 @@ extern "C" void captureMain() {
         if (redirectInput) {
             regs = {};
             regs.ax = 0x3D00;
-            platform::interruptWithBuffer(0x21, regs, const_cast<char*>(fileName("IN")));
+            platform::interruptWithBuffer(regs, const_cast<char*>(fileName("IN")));
             if (regs.carry()) {
                 static const char message[] = "CAPTURE: cannot open the input file\r\n";
                 fail(message, sizeof message - 1);
