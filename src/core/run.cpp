@@ -1,7 +1,5 @@
-// The banner, the fixed messages and the ways a run ends.
 #include "core/run.h"
 
-#include "core/environment.h"
 #include "core/output.h"
 #include "core/result.h"
 #include "core/sound.h"
@@ -24,19 +22,36 @@ constexpr uint16_t checksum(const char* text) {
 
 }  // namespace
 
-// A writable copy with external linkage, so that the integrity test reads what is really in
-// memory and the compiler cannot fold it.
-char banner[sizeof bannerText] = "\rVOK Version 2.7 - the batch file's helper for DOS\r\n$";
-static_assert(sizeof banner == sizeof bannerText);
+// The banner in memory: a writable copy of bannerText with external linkage, so that the
+// integrity test reads what is really there and the compiler cannot fold it.
+struct Banner {
+    char text[sizeof bannerText];
+};
 
-bool bannerIntact() { return checksum(banner) == checksum(bannerText); }
+namespace {
+
+constexpr Banner builtBanner() {
+    Banner built{};
+    for (size_t i = 0; i < sizeof bannerText; ++i)
+        built.text[i] = bannerText[i];
+    return built;
+}
+
+}  // namespace
+
+Banner banner = builtBanner();
+
+bool bannerIntact() {
+    constexpr uint16_t built = checksum(bannerText);
+    return checksum(banner.text) == built;
+}
 
 const Message invalidCommandMessage = {"Invalid command\a\r\n", 18};
 const Message outOfEnvironmentMessage = {"Out of environment space\a\r\n", 27};
 
 void writeMessage(const Message& message) { writeStdErr(message.text, message.length); }
 
-void printBanner() { printString(banner); }
+void printBanner() { printString(banner.text); }
 
 void invalidCommandExit() {
     writeMessage(invalidCommandMessage);

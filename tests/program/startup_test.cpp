@@ -4,8 +4,9 @@
 #include "vok_run.h"
 
 namespace vok {
-extern char banner[];
-}
+struct Banner;  // the banner's bytes in memory
+extern Banner banner;
+}  // namespace vok
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST(Startup, CounterEdgeValues) {
 TEST(Startup, AlteredBannerIsAnInvalidCommand) {
     // The test changes the banner in the program's data as a patched file would.
     Pc pc;
-    char* text = vok::banner;
+    char* text = reinterpret_cast<char*>(&vok::banner);
     char saved = text[5];
     text[5] = 'X';
     sim::RunResult r = pc.vok("R 5");
