@@ -78,56 +78,70 @@ constexpr uint8_t at0 = 0, at2 = 2, at3 = 3;
 constexpr uint8_t e = at3 | extended;
 }  // namespace row
 
-// The words as the help screens list them. The E form of a letter (its one-letter row with
-// the arguments at column 3 and extendedMode) has a row of its own like any other word.
+// One row per command word, grouped by the file that holds the handlers. The E form of a
+// letter (its one-letter row with the arguments at column 3 and extendedMode) has a row of its
+// own like any other word.
 inline constexpr CommandRow commandRows[] = {
-    // No command word: the echo, which without a text shows the help.
+    // help/help.cpp. No command word: the echo, which without a text shows the help; the help
+    // pager for every letter without a row of its own.
     {blank, blank, echoCommand, row::at0, writes(screenAndGuard)},
     {'E', 'C', echoCommand, row::at3, writes(screenAndGuard)},
+    {anyLetter, blank, helpPager, row::at2, writes(screenAndGuard)},
+    {anyLetter, 'E', helpPager, row::e, writes(screenAndGuard)},
+    // input/keys.cpp
     {'C', blank, singleKeyInput, row::at2 | row::noLimitWait, writes(breakGuardVectors)},
     {'C', 'E', singleKeyInput, row::e | row::noLimitWait, writes(breakGuardVectors)},
+    {'I', blank, keyWaitingCommand, row::at2},
+    {'I', 'E', keyWaitingCommand, row::e},
     {'N', blank, yesNoCommand, row::at2 | row::noLimitWait, writes(breakGuardVectors)},
     {'N', 'E', yesNoCommand, row::e | row::noLimitWait, writes(breakGuardVectors)},
+    // input/string_input.cpp
     {'S', blank, stringInputCommand, row::at2 | row::noLimitWait, writes(breakGuardVectors)},
     {'S', 'E', stringInputCommand, row::e | row::noLimitWait, writes(breakGuardVectors)},
+    // input/keyboard_buffer.cpp
+    {'U', blank, keyboardBufferCommand, row::at2, writes(keyboardRing)},
+    {'U', 'E', keyboardBufferCommand, row::e, writes(lockBits)},
+    // text/strings.cpp
     {'Z', blank, stringCommand, row::at2},
     {'Z', 'E', stringCommand, row::e},
     {'#', blank, inStringCommand, row::at2},
     {'#', 'E', inStringCommand, row::e},
-    {'T', blank, movingTextCommand, row::at2, writes(breakGuardVectors)},
-    {'T', 'E', movingTextCommand, row::e, writes(breakGuardVectors)},
-    {'I', blank, keyWaitingCommand, row::at2},
-    {'I', 'E', keyWaitingCommand, row::e},
-    {'U', blank, keyboardBufferCommand, row::at2, writes(keyboardRing)},
-    {'U', 'E', keyboardBufferCommand, row::e, writes(lockBits)},
+    // text/arithmetic.cpp
     {'R', blank, arithmeticCommand, row::at2},
     {'R', 'E', arithmeticCommand, row::e},
-    {'B', blank, blankScreen, row::at2, writes(videoMemory)},
-    {'B', 'E', blankScreen, row::e, writes(videoMemory)},
-    {'V', blank, videoCommand, row::at2},
-    {'V', 'E', videoCommand, row::e},
+    // text/datetime.cpp
     {'H', blank, dateTimeCommand, row::at2, writes(breakGuardVectors)},  // its wait reads a key
     {'H', 'E', dateTimeCommand, row::e, writes(breakGuardVectors)},
+    // text/screen.cpp
+    {'B', blank, blankScreen, row::at2, writes(videoMemory)},
+    {'B', 'E', blankScreen, row::e, writes(videoMemory)},
+    {'B', 'R', breakFlagCommand, row::at3},
+    {'V', blank, videoCommand, row::at2},
+    {'V', 'E', videoCommand, row::e},
+    // text/moving_text.cpp
+    {'T', blank, movingTextCommand, row::at2, writes(breakGuardVectors)},
+    {'T', 'E', movingTextCommand, row::e, writes(breakGuardVectors)},
+    // system/files.cpp
     {'F', blank, fileCommand, row::at2},
     {'F', 'E', fileCommand, row::e},
     {'F', 'P', fullPathCommand, row::at3},
+    // system/disks.cpp
     {'K', blank, freeSpaceCommand, row::at2},
     {'K', 'E', freeSpaceCommand, row::e},
     {'Q', blank, capacityCommand, row::at2},
     {'Q', 'E', capacityCommand, row::e},
     {'L', blank, labelCommand, row::at2},
     {'L', 'E', labelCommand, row::e},
-    {'X', blank, execCommand, row::at2 | row::execWords},
-    {'X', 'E', execCommand, row::e | row::execWords},
     {'Y', blank, directoryCommand, row::at2},
     {'Y', 'E', directoryCommand, row::e},
+    // system/exec.cpp
+    {'X', blank, execCommand, row::at2 | row::execWords},
+    {'X', 'E', execCommand, row::e | row::execWords},
+    // system/queries.cpp
     {'E', blank, environmentCommand, row::at2 | row::plainStore},
     {'E', 'E', environmentCommand, row::e | row::plainStore},
     {'M', blank, memoryCommand, row::at2},
     {'M', 'E', memoryCommand, row::e},
-    {'B', 'R', breakFlagCommand, row::at3},
-    {'P', blank, printerCommand, row::at2},
-    {'P', 'E', printerCommand, row::e, writes(printScreenByte)},
     {'D', blank, dosVersionCommand, row::at2},
     {'D', 'E', dosVersionCommand, row::e},
     {'D', 'V', desqviewCommand, row::at3},
@@ -137,10 +151,12 @@ inline constexpr CommandRow commandRows[] = {
     {'7', 'E', processorCommand, row::e},
     {'A', blank, ansiCommand, row::at2},
     {'A', 'E', ansiCommand, row::e},
+    // system/printer.cpp
+    {'P', blank, printerCommand, row::at2},
+    {'P', 'E', printerCommand, row::e, writes(printScreenByte)},
+    // system/restart.cpp
     {'W', blank, restartCommand, row::at2 | row::noLimitWait, writes(restartState)},
     {'W', 'E', restartCommand, row::e | row::noLimitWait, writes(restartState)},
-    {anyLetter, blank, helpPager, row::at2, writes(screenAndGuard)},  // the help pager
-    {anyLetter, 'E', helpPager, row::e, writes(screenAndGuard)},
 };
 
 // The row of a command word, as the program finds it: the word's own row, else the row of its
