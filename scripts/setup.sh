@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs on Debian what is missing:
-#   scripts/setup.sh run     what building the DOS programs and running them in DOSBox needs
+#   scripts/setup.sh run     what building the DOS programs and their package (Info-ZIP's zip)
+#                            and running them in DOSBox needs
 #   scripts/setup.sh qemu    that, and QEMU's PC
 #   scripts/setup.sh [test]  all that, and what the tests need: GoogleTest, zlib and the
 #                            console fonts (the README's pictures), clang and the fuzzer's runtime
@@ -16,6 +17,7 @@ missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
+command -v zip >/dev/null || missing+=(zip)
 command -v dosbox >/dev/null || missing+=(dosbox)
 command -v mcopy >/dev/null || missing+=(mtools)
 if [ "$mode" != run ]; then

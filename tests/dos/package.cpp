@@ -1,8 +1,9 @@
-// dos_package: the DOS package as a user gets it. Checks the zip (upper-case 8.3 names
+// dos_package: the DOS package as a user gets it. Checks the zip: its name VOK.ZIP, its local
+// headers walked as FDINST, FDNPKG and PKG walk them (package_zip.h), upper-case 8.3 names
 // throughout, exactly the files that belong in it, the programs as built, the text files with
-// CR LF line ends, the LSM's fields), unzips it into the work directory of one DOSBox session
-// (under DOSBox's own DOS that is C:\, under FreeDOS A:\T on a copy of the boot diskette) and
-// runs from there BIN\VOK.EXE, VOK with BIN on PATH, and BIN\KIV.COM BIN\VOK.EXE.
+// CR LF line ends, the LSM's fields. Then unzips it into the work directory of one DOSBox
+// session (under DOSBox's own DOS that is C:\, under FreeDOS A:\T on a copy of the boot
+// diskette) and runs from there BIN\VOK.EXE, VOK with BIN on PATH, and BIN\KIV.COM BIN\VOK.EXE.
 //
 //   dos_package --dosbox PATH --cmake PATH --zip FILE --dos-dir DIR --source DIR
 //               [--freedos IMAGE] [--work DIR] [--keep] [--timeout S]
@@ -21,49 +22,21 @@
 #include <vector>
 
 #include "dos_session.h"
+#include "package_zip.h"
 
 using namespace dos_session;
 
 namespace {
 
 constexpr int skippedExitCode = 77;
+// FDINST and FDNPKG take the package's name from the zip's and look for APPINFO\name.LSM in it.
+const std::string packageZipName = "VOK.ZIP";
 
 struct Options : SessionOptions {
     std::string cmake;
     fs::path zip;
     fs::path source;
 };
-
-// --- The zip's entries, from its central directory -----------------------------------------
-
-unsigned little(const std::string& bytes, size_t at, int size) {
-    if (at + static_cast<size_t>(size) > bytes.size()) throw FileError{"the zip is cut short"};
-    unsigned value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
-    return value;
-}
-
-std::vector<std::string> zipNames(const fs::path& zip) {
-    bool found = false;
-    std::string bytes = readFile(zip, &found);
-    if (!found) throw FileError{"no package at " + zip.string() + ": build the dospackage target first"};
-    const std::string endMark = "PK\x05\x06";
-    size_t end = bytes.size() < 22 ? std::string::npos : bytes.rfind(endMark, bytes.size() - 22);
-    if (end == std::string::npos) throw FileError{zip.string() + " is not a zip file"};
-    unsigned count = little(bytes, end + 10, 2);
-    size_t at = little(bytes, end + 16, 4);
-    std::vector<std::string> names;
-    for (unsigned i = 0; i < count; ++i) {
-        if (little(bytes, at, 4) != 0x02014b50) throw FileError{"the zip's central directory is damaged"};
-        size_t nameLength = little(bytes, at + 28, 2);
-        size_t rest = little(bytes, at + 30, 2) + little(bytes, at + 32, 2);
-        if (at + 46 + nameLength > bytes.size()) throw FileError{"the zip is cut short"};
-        names.push_back(bytes.substr(at + 46, nameLength));
-        at += 46 + nameLength + rest;
-    }
-    return names;
-}
 
 // --- What the package holds ----------------------------------------------------------------------
 
@@ -85,8 +58,11 @@ std::map<std::string, fs::path> expectedFiles(const Options& options) {
 
 std::vector<std::string> checkNames(const Options& options, const std::vector<std::string>& names) {
     std::vector<std::string> problems;
-    if (!isDosFileName(options.zip.filename().string()))
-        problems.push_back("the zip's name " + options.zip.filename().string() + " is not an upper-case 8.3 name");
+    const std::string zipName = options.zip.filename().string();
+    if (zipName != packageZipName)
+        problems.push_back("the zip is named " + zipName + ", not " + packageZipName +
+                           ": FDINST and FDNPKG would look for APPINFO\\" + zipName.substr(0, zipName.find('.')) +
+                           ".LSM in it");
     std::map<std::string, fs::path> expected = expectedFiles(options);
     std::set<std::string> files;
     for (const std::string& name : names) {
@@ -144,6 +120,9 @@ std::vector<std::string> checkContents(const Options& options, const fs::path& r
         if (lsm[field].empty()) problems.push_back(std::string("APPINFO/VOK.LSM has no ") + field);
     }
     if (lsm["Platforms"].find("DOS") == std::string::npos) problems.push_back("APPINFO/VOK.LSM: Platforms without DOS");
+    if (lsm["Primary-site"].find(options.zip.filename().string()) == std::string::npos)
+        problems.push_back("APPINFO/VOK.LSM: Primary-site " + lsm["Primary-site"] + " does not name " +
+                           options.zip.filename().string());
     const std::string& date = lsm["Entered-date"];
     bool isoDate = date.size() == 10 && date[4] == '-' && date[7] == '-' &&
                    std::all_of(date.begin(), date.end(), [](char c) {
@@ -211,7 +190,20 @@ int run(const Options& options) {
     if (readiness == Readiness::missingImage) return skippedExitCode;
     if (readiness != Readiness::ready) return 2;
 
-    std::vector<std::string> problems = checkNames(options, zipNames(options.zip));
+    bool found = false;
+    const std::string zip = readFile(options.zip, &found);
+    if (!found) throw FileError{"no package at " + options.zip.string() + ": build the dospackage target first"};
+    std::vector<std::string> problems;
+    std::vector<std::string> names;
+    try {
+        problems = package_zip::installerProblems(zip);
+        for (const package_zip::Entry& entry : package_zip::centralDirectory(zip))
+            names.push_back(entry.name);
+    } catch (const FileError& error) {
+        throw FileError{options.zip.string() + ": " + error.message};
+    }
+    for (const std::string& problem : checkNames(options, names))
+        problems.push_back(problem);
     fs::path work = prepareWork(options.work, options.dosDir);
     ToolResult unzipped = runTool({options.cmake, "-E", "chdir", work.string(), options.cmake, "-E", "tar", "xf",
                                    fs::absolute(options.zip).string()});
