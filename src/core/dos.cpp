@@ -1,6 +1,7 @@
 #include "core/dos.h"
 
 #include "core/run.h"
+#include "platform/data_areas.h"
 
 namespace vok {
 
@@ -24,7 +25,7 @@ void callInterrupt(uint32_t numberAndAx, uint16_t dx, uint16_t bx) {
 uint16_t reportedDosVersion() { return systemCall(0x21, 0x3000).ax; }
 
 OwnEnvironment ownEnvironment() {
-    OwnEnvironment environment{platform::peekWord(platform::ownSegment(), 0x2C), 0};
+    OwnEnvironment environment{platform::peekWord(platform::ownSegment(), platform::psp::environment), 0};
     while (platform::peekByte(environment.segment, environment.end) != 0)
         environment.end =
             static_cast<uint16_t>(platform::scanForByte(environment.segment, environment.end, 0x7FFF, 0) + 1);

@@ -1,5 +1,6 @@
 #include "core/parser.h"
 
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -273,7 +274,7 @@ CommandContext command;
 
 const CommandContext& context = command;
 
-void parseOwnCommand(uint8_t wordFlags) { parseCommandTail(platform::ownPsp() + 0x81, wordFlags, command); }
+void parseOwnCommand(uint8_t wordFlags) { parseCommandTail(platform::ownPsp() + platform::psp::tailText, wordFlags, command); }
 
 void resetCommand(CommandContext& parsed) {
     static constexpr CommandContext fresh{};

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/parser.h"
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -95,7 +96,7 @@ void setResultText(uint16_t segment, uint16_t offset, uint16_t count) {
 }
 
 void setResultTextFromQuoted(uint16_t offset, uint16_t count) {
-    setResultText(platform::ownSegment(), static_cast<uint16_t>(0x81 + context.quotedArg.start + offset),
+    setResultText(platform::ownSegment(), static_cast<uint16_t>(platform::psp::tailText + context.quotedArg.start + offset),
                   count);
 }
 

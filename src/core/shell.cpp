@@ -1,5 +1,6 @@
 #include "core/shell.h"
 
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -11,23 +12,22 @@ using platform::peekWord;
 
 constexpr uint8_t maxParentChain = 32;
 constexpr uint16_t maxMemoryBlocks = 2048;
-constexpr uint16_t pspParent = 0x16;
-constexpr uint16_t pspEnvironment = 0x2C;
 
 bool isProcessPrefix(uint16_t segment) {
-    return segment != 0 && peekByte(segment, 0) == 0xCD && peekByte(segment, 1) == 0x20;
+    constexpr uint16_t call = platform::psp::terminateCall;
+    return segment != 0 && peekByte(segment, call) == 0xCD && peekByte(segment, call + 1) == 0x20;
 }
 
 // The environment of the process whose PSP is at this segment, when the PSP and the memory
 // control block in front of its environment look right.
 bool environmentOf(uint16_t psp, EnvironmentBlock& block) {
     if (!isProcessPrefix(psp)) return false;
-    uint16_t segment = peekWord(psp, pspEnvironment);
+    uint16_t segment = peekWord(psp, platform::psp::environment);
     if (segment == 0) return false;
     uint16_t mcb = static_cast<uint16_t>(segment - 1);
-    uint8_t type = peekByte(mcb, 0);
+    uint8_t type = peekByte(mcb, platform::mcb::type);
     if (type != 'M' && type != 'Z') return false;
-    uint16_t paragraphs = peekWord(mcb, 3);
+    uint16_t paragraphs = peekWord(mcb, platform::mcb::paragraphs);
     block.segment = segment;
     block.size = paragraphs >= 0x1000 ? 0xFFF0 : static_cast<uint16_t>(paragraphs * 16);
     return true;
@@ -47,10 +47,10 @@ void forEachMemoryBlock(Visit visit) {
     platform::interrupt(0x21, regs);
     uint16_t mcb = peekWord(regs.es, static_cast<uint16_t>(regs.bx - 2));
     for (uint16_t step = 0; step < maxMemoryBlocks; ++step) {
-        uint8_t type = peekByte(mcb, 0);
+        uint8_t type = peekByte(mcb, platform::mcb::type);
         if (type != 'M' && type != 'Z') return;
         if (visit(mcb)) return;
-        uint16_t next = static_cast<uint16_t>(mcb + peekWord(mcb, 3) + 1);
+        uint16_t next = static_cast<uint16_t>(mcb + peekWord(mcb, platform::mcb::paragraphs) + 1);
         if (type == 'Z' || next <= mcb) return;
         mcb = next;
     }
@@ -63,8 +63,9 @@ uint16_t shellAt(uint16_t segment) {
     if (isShell(segment)) return segment;
     uint16_t owner = 0;
     forEachMemoryBlock([&](uint16_t mcb) {
-        if (segment <= mcb || uint16_t(segment - mcb) > peekWord(mcb, 3)) return false;
-        owner = peekWord(mcb, 1);
+        if (segment <= mcb || uint16_t(segment - mcb) > peekWord(mcb, platform::mcb::paragraphs))
+            return false;
+        owner = peekWord(mcb, platform::mcb::owner);
         return true;
     });
     return isShell(owner) ? owner : 0;
@@ -73,9 +74,9 @@ uint16_t shellAt(uint16_t segment) {
 // The chain of parents (PSP word 16h) from the program's parent up to the first PSP that is
 // its own parent or has none; gives that one, or 0 when the chain breaks first.
 uint16_t topOfParentChain() {
-    uint16_t psp = peekWord(platform::ownSegment(), pspParent);
+    uint16_t psp = peekWord(platform::ownSegment(), platform::psp::parent);
     for (uint8_t step = 0; step < maxParentChain && isProcessPrefix(psp); ++step) {
-        uint16_t parent = peekWord(psp, pspParent);
+        uint16_t parent = peekWord(psp, platform::psp::parent);
         if (parent == psp || parent == 0) return psp;
         psp = parent;
     }
@@ -86,7 +87,7 @@ uint16_t topOfParentChain() {
 // names; otherwise the top of the chain of parents, so that a run through helper programs
 // still reaches the shell.
 uint16_t parentShell() {
-    uint16_t shell = shellAt(peekWord(platform::ownSegment(), 0x10));
+    uint16_t shell = shellAt(peekWord(platform::ownSegment(), platform::psp::ctrlCSegment));
     if (shell == 0) shell = topOfParentChain();
     return shell;
 }
@@ -104,11 +105,12 @@ uint16_t primaryShell() {
     if (shell != 0) return shell;
     uint16_t lowest = 0;
     auto consider = [&](uint16_t psp) {
-        if ((lowest == 0 || psp < lowest) && peekWord(psp, pspParent) == psp && isShell(psp)) lowest = psp;
+        if ((lowest == 0 || psp < lowest) && peekWord(psp, platform::psp::parent) == psp && isShell(psp))
+            lowest = psp;
     };
     consider(topOfParentChain());
     forEachMemoryBlock([&](uint16_t mcb) {
-        consider(peekWord(mcb, 1));
+        consider(peekWord(mcb, platform::mcb::owner));
         return false;
     });
     return lowest;

@@ -5,6 +5,7 @@
 #include "core/environment.h"
 #include "core/output.h"
 #include "core/result.h"
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -69,14 +70,14 @@ uint8_t windows() {
 // The model byte in hexadecimal, filled with blanks to three characters, then the eight bytes
 // of the BIOS date.
 uint8_t pcModel() {
-    constexpr uint16_t rom = 0xF000;
+    using namespace platform::bios;
     clearResult();
-    uint8_t model = platform::peekByte(rom, 0xFFFE);
+    uint8_t model = platform::peekByte(romSegment, romModel);
     appendResultHex(model);
     while (result.length < 3)
         result.text[result.length++] = blank;
     for (uint16_t i = 0; i < 8; ++i)
-        result.text[result.length++] = platform::peekByte(rom, static_cast<uint16_t>(0xFFF5 + i));
+        result.text[result.length++] = platform::peekByte(romSegment, static_cast<uint16_t>(romDate + i));
     return model;
 }
 

@@ -6,13 +6,12 @@
 #include "core/output.h"
 #include "core/parser.h"
 #include "core/result.h"
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
 
 namespace {
-
-constexpr uint16_t tailInPsp = 0x81;  // the command tail's text in the program's PSP
 
 // "&NAME": the value of NAME (exact case) in the parent's block, or with /M the primary's. The
 // result goes to the parent's block whatever was read.
@@ -117,7 +116,7 @@ uint8_t inStringCommand() {
     if (w < q && p <= q - w) {
         // Both directions scan Q - w places: forward from offset w, backward from Q - 1 - w
         // down; a match never runs past the end of the string.
-        const uint16_t base = static_cast<uint16_t>(tailInPsp + context.quotedArg.start);
+        const uint16_t base = static_cast<uint16_t>(platform::psp::tailText + context.quotedArg.start);
         const uint8_t* pattern = commandTail() + context.plainArg.start;
         PatternMatch match = findPattern(pattern[0], pattern + 1, static_cast<uint16_t>(p - 1),
                                          platform::ownSegment(), static_cast<uint16_t>(backward ? base : base + w),

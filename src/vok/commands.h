@@ -9,6 +9,7 @@
 #include "input/keyboard_buffer.h"
 #include "input/keys.h"
 #include "input/string_input.h"
+#include "platform/data_areas.h"
 #include "system/disks.h"
 #include "system/exec.h"
 #include "system/files.h"
@@ -44,21 +45,30 @@ constexpr WriteAreas writes(const WriteArea (&areas)[N]) {
     return {areas, N};
 }
 
+constexpr WriteArea area(uint16_t segment, uint16_t offset, uint32_t count) {
+    return {platform::linear(segment, offset), platform::linear(segment, offset) + count};
+}
+constexpr WriteArea biosArea(uint16_t offset, uint32_t count) {
+    return area(platform::bios::dataSegment, offset, count);
+}
+constexpr WriteArea vector(uint8_t number) { return area(0, number * 4, 4); }
+
 // The Ctrl-Break guard of a key read under /C points INT 1Bh and INT 23h at its handlers.
-inline constexpr WriteArea breakGuardVectors[] = {{0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
-// The help pager clears the screen as B does and reads its keys under the guard.
-inline constexpr WriteArea screenAndGuard[] = {
-    {0xB8000, 0xC0000}, {0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
+inline constexpr WriteArea breakGuardVectors[] = {vector(0x1B), vector(0x23)};
 // B clears the text screen.
-inline constexpr WriteArea videoMemory[] = {{0xB8000, 0xC0000}};
+inline constexpr WriteArea videoMemory[] = {area(platform::colourTextSegment, 0, 0x8000)};
+// The help pager clears the screen as B does and reads its keys under the guard.
+inline constexpr WriteArea screenAndGuard[] = {videoMemory[0], vector(0x1B), vector(0x23)};
 // U stores keys through INT 16h 05h (the ring and its tail pointer); UE sets the lock bits.
-inline constexpr WriteArea keyboardRing[] = {{0x41C, 0x41E}, {0x41E, 0x43E}};
-inline constexpr WriteArea lockBits[] = {{0x417, 0x418}};
+inline constexpr WriteArea keyboardRing[] = {
+    biosArea(platform::bios::keyTail, 2),
+    biosArea(platform::bios::keyRing, platform::bios::keyRingEnd - platform::bios::keyRing)};
+inline constexpr WriteArea lockBits[] = {biosArea(platform::bios::keyFlags, 1)};
 // PE sets the print-screen byte 0050:0000.
-inline constexpr WriteArea printScreenByte[] = {{0x500, 0x501}};
+inline constexpr WriteArea printScreenByte[] = {area(platform::bios::printScreenSegment, 0, 1)};
 // W and WE write the reset flag 40:72h, after the guard of their key.
-inline constexpr WriteArea restartState[] = {
-    {0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}, {0x472, 0x474}};
+inline constexpr WriteArea restartState[] = {vector(0x1B), vector(0x23),
+                                             biosArea(platform::bios::resetFlag, 2)};
 
 // The letter of the rows that serve every first letter without rows of its own.
 constexpr uint8_t anyLetter = 0;

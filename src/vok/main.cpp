@@ -9,6 +9,7 @@
 #include "core/parser.h"
 #include "core/result.h"
 #include "core/run.h"
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 #include "vok/commands.h"
 
@@ -68,7 +69,7 @@ extern "C" void vokMain() {
             writeCharacter(static_cast<uint8_t>(invalidCommandMessage.text[i]));
         platform::terminatePlain();
     }
-    const uint8_t* fcbName = platform::ownPsp() + 0x5D;
+    const uint8_t* fcbName = platform::ownPsp() + platform::psp::firstFcbName;
     const Dispatch command = findCommand(fcbName[0], fcbName[1]);
     parseOwnCommand(command.flags);
     if (context.hasLocal(localFlag::flush)) flushKeyboard();

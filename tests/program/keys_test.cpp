@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/data_areas.h"
 #include "vok_run.h"
 
 namespace {
@@ -319,7 +320,7 @@ TEST(BreakGuard, VectorsComeBackWhateverEndsTheWait) {
         EXPECT_TRUE(same(vectorOf(run, 0x1B), breakBefore)) << c.name;
         // The guard clears the BIOS's break bit, which FreeDOS would act on after the run.
         if (!c.byCtrlC) {
-            EXPECT_EQ(run.byteAt(0x40, 0x71) & 0x80, 0) << c.name;
+            EXPECT_EQ(run.byteAt(platform::bios::dataSegment, platform::bios::breakFlag) & 0x80, 0) << c.name;
         }
         if (c.byCtrlC) {
             EXPECT_EQ(run.variable("VOK"), "old") << c.name << ": DOS ended it, nothing was stored";
