@@ -115,14 +115,14 @@ uint8_t mapCharacter(uint8_t c) {
 
 KeyPrompt& commandPrompt() {
     const CommandContext& command = context;
-    prompt.text = command.quotedArg.present ? commandTail() + command.quotedArg.start : nullptr;
+    prompt.text = command.quotedArg.present ? command.text(command.quotedArg) : nullptr;
     prompt.textLength = command.quotedArg.length;
     prompt.attribute = command.attributeValue;
     prompt.localFlags = command.localFlags;
     prompt.keyboardFunctionBase = command.keyboardFunctionBase;
     prompt.look = false;
     prompt.wait = command.waitValue;
-    prompt.keys = {commandTail() + command.plainArg.start, command.plainArg.length};
+    prompt.keys = {command.text(command.plainArg), command.plainArg.length};
     return prompt;
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/context.h"
 #include "core/parser.h"
-#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -96,8 +95,8 @@ void setResultText(uint16_t segment, uint16_t offset, uint16_t count) {
 }
 
 void setResultTextFromQuoted(uint16_t offset, uint16_t count) {
-    setResultText(platform::ownSegment(), static_cast<uint16_t>(platform::psp::tailText + context.quotedArg.start + offset),
-                  count);
+    const uint16_t quoted = platform::ownOffset(context.text(context.quotedArg));
+    setResultText(platform::ownSegment(), static_cast<uint16_t>(quoted + offset), count);
 }
 
 uint8_t trimResult() {

@@ -53,7 +53,7 @@ uint8_t keyboardBufferCommand() {
         return old;
     }
     uint8_t stored = 0;
-    const uint8_t* text = commandTail() + context.quotedArg.start;
+    const uint8_t* text = context.text(context.quotedArg);
     for (uint16_t i = 0; i < context.quotedArg.length; ++i) {
         if (!storeKey(text[i])) {
             playSound();

@@ -71,6 +71,9 @@ bool nestedTaskFlagKept();
 // bytes can be reached near (ownPsp()[i]) and far (ownSegment():i).
 uint8_t* ownPsp();
 uint16_t ownSegment();
+// The offset in ownSegment() of a place in the program's own PSP (its command tail, say), for
+// the calls that take a far address.
+uint16_t ownOffset(const void* place);
 // The paragraphs from the PSP to the top of the program's stack: all the memory it needs, so
 // that INT 21h 4Ah can give the rest of its block back.
 uint16_t ownParagraphs();

@@ -38,29 +38,34 @@ uint8_t ownPath() {
     return result.length != 0 ? result.text[result.start] : 0;
 }
 
+// EXEC takes the child's command tail by its address, and the plain argument already stands
+// in the tail the command was parsed from, our PSP's (parseOwnCommand): the child's tail is
+// built there, a length byte in front of the argument and a CR behind it, without a copy.
+// Without an argument the tail's own length byte and first position take them. The two bytes
+// may be ones the context's views refer to (the quote that ends the program's name among
+// them), so the command reads what it needs of its arguments first.
+void buildChildTailInPlace(uint16_t start) {
+    const uint8_t length = static_cast<uint8_t>(context.plainArg.length);
+    uint8_t* tail = platform::ownPsp() + tailText;
+    tail[start - 1] = length;
+    tail[start + length] = carriageReturn;
+}
+
 }  // namespace
 
 uint8_t execCommand() {
     if (context.extendedMode != 0) return ownPath();
 
-    // The name goes into the result's text, which stays empty until the child has ended: the
-    // tail built in place below may overwrite the quote that ends it.
+    // The name goes into the result's text, which stays empty until the child has ended.
     uint8_t* name = result.text;
-    const uint8_t* quoted = commandTail() + context.quotedArg.start;
+    const uint8_t* quoted = context.text(context.quotedArg);
     uint16_t nameLength = context.quotedArg.length;
     for (uint16_t i = 0; i < nameLength; ++i)
         name[i] = quoted[i];
     name[nameLength] = 0;
 
-    // The child's tail in place: the length byte before the argument, CR after it. Without an
-    // argument the tail's own length byte and first position take them.
-    uint16_t start = context.hasPlainArg() ? context.plainArg.start : 0;
-    uint8_t length = static_cast<uint8_t>(context.plainArg.length);
-    // The tail's own bytes, read by now, make room for the child's.
-    uint8_t* tail = platform::ownPsp() + tailText;
-    tail[start - 1] = length;
-    tail[start + length] = carriageReturn;
-
+    const uint16_t start = context.hasPlainArg() ? context.plainArg.start : 0;
+    buildChildTailInPlace(start);
     uint16_t next = parseIntoFcb(context.argsWord1 != noPosition ? context.argsWord1 : start, firstFcb);
     parseIntoFcb(context.argsWord2 != noPosition ? context.argsWord2 : next, secondFcb);
 

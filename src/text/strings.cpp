@@ -6,7 +6,6 @@
 #include "core/output.h"
 #include "core/parser.h"
 #include "core/result.h"
-#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -20,7 +19,7 @@ void variableSource() {
     // result's text, which the value then replaces.
     uint8_t* name = result.text;
     uint8_t nameLength = static_cast<uint8_t>(context.quotedArg.length);
-    __builtin_memcpy(name, commandTail() + context.quotedArg.start + 1, nameLength - 1);
+    __builtin_memcpy(name, context.text(context.quotedArg) + 1, nameLength - 1);
     name[nameLength - 1] = '=';
     result.parentBlock = true;
     EnvironmentBlock block;
@@ -99,7 +98,7 @@ uint8_t stringCommand() {
     const Argument& quoted = context.quotedArg;
     if (context.extendedMode != 0) {
         lineSource();
-    } else if (quoted.length != 0 && commandTail()[quoted.start] == '&') {
+    } else if (quoted.length != 0 && *context.text(quoted) == '&') {
         variableSource();
     } else {
         setResultTextFromQuoted(0, quoted.length);
@@ -116,8 +115,8 @@ uint8_t inStringCommand() {
     if (w < q && p <= q - w) {
         // Both directions scan Q - w places: forward from offset w, backward from Q - 1 - w
         // down; a match never runs past the end of the string.
-        const uint16_t base = static_cast<uint16_t>(platform::psp::tailText + context.quotedArg.start);
-        const uint8_t* pattern = commandTail() + context.plainArg.start;
+        const uint16_t base = platform::ownOffset(context.text(context.quotedArg));
+        const uint8_t* pattern = context.text(context.plainArg);
         PatternMatch match = findPattern(pattern[0], pattern + 1, static_cast<uint16_t>(p - 1),
                                          platform::ownSegment(), static_cast<uint16_t>(backward ? base : base + w),
                                          static_cast<uint16_t>(q - w), static_cast<uint16_t>(base + q), backward);

@@ -144,6 +144,8 @@ uint8_t* ownPsp() {
 
 uint16_t ownSegment() { return dataSegment(); }
 
+uint16_t ownOffset(const void* place) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(place)); }
+
 uint16_t ownParagraphs() {
     return static_cast<uint16_t>((static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__stack_top)) + 15u) >> 4);
 }

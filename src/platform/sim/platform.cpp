@@ -96,6 +96,14 @@ uint16_t ownSegment() {
     return sim::programPspSegment;
 }
 
+// The PSP lies in the image; a place elsewhere in host memory has no offset there.
+uint16_t ownOffset(const void* place) {
+    const uint8_t* psp = ownPsp();
+    const auto* at = static_cast<const uint8_t*>(place);
+    if (at < psp || at - psp > 0xFFFF) throw std::logic_error("ownOffset: not in the program's segment");
+    return static_cast<uint16_t>(at - psp);
+}
+
 uint16_t ownParagraphs() {
     sim::currentMachine();
     return sim::programImageParagraphs;
