@@ -20,6 +20,10 @@ command -v make >/dev/null || missing+=(make)
 command -v zip >/dev/null || missing+=(zip)
 command -v dosbox >/dev/null || missing+=(dosbox)
 command -v mcopy >/dev/null || missing+=(mtools)
+# the 8086 build: clang 14's MSP430 back end, pinned (its assembly is what tools/msp430to8086
+# reads; cmake/Msp430.cmake refuses another major version)
+command -v clang++-14 >/dev/null || missing+=(clang-14)
+command -v llc-14 >/dev/null || missing+=(llvm-14)
 if [ "$mode" != run ]; then
     command -v qemu-system-i386 >/dev/null || missing+=(qemu-system-x86)
 fi

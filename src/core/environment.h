@@ -25,18 +25,14 @@ struct PatternMatch {
 PatternMatch findPattern(uint8_t firstByte, const uint8_t* rest, uint16_t restLength, uint16_t segment,
                          uint16_t start, uint16_t count, uint16_t textEnd, bool backward);
 
-struct VariableLocation {
-    bool found;
-    uint16_t name;   // offset of the variable's first character
-    uint16_t value;  // offset of its value
-};
-
-// The variable whose name (given with its "=") matches byte for byte.
-VariableLocation findVariable(const EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength);
+// The offset of the value of the variable whose name (given with its "=") matches byte for
+// byte, or 0 when there is none: a value never starts at 0, its name stands in front of it.
+uint16_t findVariable(const EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength);
 
 // "VOK?=" with a value that begins with ON in any case turns the trace on.
 void checkTrace(const EnvironmentBlock& block);
 // Removes the variable: the variables behind it, and the end of the list, move down over it.
+// This and the append of storeResultVariableOrExit keep SvarCOM's pointer to COMSPEC right.
 void removeVariable(EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength);
 
 // Where the result goes: the name with its "=", and whether into the primary shell's block.

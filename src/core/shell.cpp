@@ -29,6 +29,7 @@ bool environmentOf(uint16_t psp, EnvironmentBlock& block) {
     if (type != 'M' && type != 'Z') return false;
     uint16_t paragraphs = peekWord(mcb, platform::mcb::paragraphs);
     block.segment = segment;
+    block.shell = psp;
     block.size = paragraphs >= 0x1000 ? 0xFFF0 : static_cast<uint16_t>(paragraphs * 16);
     return true;
 }
@@ -38,10 +39,10 @@ bool isShell(uint16_t psp) {
     return environmentOf(psp, unused);
 }
 
-// Calls visit(mcb) for each memory control block from DOS's first (the word in front of the
-// list of lists) until visit gives true or the chain ends or looks broken.
-template <typename Visit>
-void forEachMemoryBlock(Visit visit) {
+// Calls visit(mcb, state) for each memory control block from DOS's first (the word in front
+// of the list of lists) until visit gives true or the chain ends or looks broken. One routine
+// for every visitor, so that the walk is in the program once.
+void forEachMemoryBlock(bool (*visit)(uint16_t mcb, uint16_t& state), uint16_t& state) {
     platform::Registers regs;
     regs.ax = 0x5200;
     platform::interrupt(0x21, regs);
@@ -49,7 +50,7 @@ void forEachMemoryBlock(Visit visit) {
     for (uint16_t step = 0; step < maxMemoryBlocks; ++step) {
         uint8_t type = peekByte(mcb, platform::mcb::type);
         if (type != 'M' && type != 'Z') return;
-        if (visit(mcb)) return;
+        if (visit(mcb, state)) return;
         uint16_t next = static_cast<uint16_t>(mcb + peekWord(mcb, platform::mcb::paragraphs) + 1);
         if (type == 'Z' || next <= mcb) return;
         mcb = next;
@@ -61,13 +62,17 @@ void forEachMemoryBlock(Visit visit) {
 // the owner of the memory block that contains it (FreeCOM's handlers lie in its code).
 uint16_t shellAt(uint16_t segment) {
     if (isShell(segment)) return segment;
-    uint16_t owner = 0;
-    forEachMemoryBlock([&](uint16_t mcb) {
-        if (segment <= mcb || uint16_t(segment - mcb) > peekWord(mcb, platform::mcb::paragraphs))
-            return false;
-        owner = peekWord(mcb, platform::mcb::owner);
-        return true;
-    });
+    // The segment goes in; the owner of the block that holds it comes out (when none does, the
+    // segment stays, and it is no shell).
+    uint16_t owner = segment;
+    forEachMemoryBlock(
+        [](uint16_t mcb, uint16_t& state) {
+            if (state <= mcb || uint16_t(state - mcb) > peekWord(mcb, platform::mcb::paragraphs))
+                return false;
+            state = peekWord(mcb, platform::mcb::owner);
+            return true;
+        },
+        owner);
     return isShell(owner) ? owner : 0;
 }
 
@@ -92,6 +97,12 @@ uint16_t parentShell() {
     return shell;
 }
 
+// Keeps the PSP as the lowest so far when it is its own parent and has a valid environment.
+void considerForPrimary(uint16_t psp, uint16_t& lowest) {
+    if ((lowest == 0 || psp < lowest) && peekWord(psp, platform::psp::parent) == psp && isShell(psp))
+        lowest = psp;
+}
+
 // The primary shell: the one the INT 2Eh vector names. Where no shell owns it (FreeDOS points
 // it into the kernel, DOSBox into ROM), the lowest-addressed PSP that is its own parent and
 // has a valid environment, among the top of the chain of parents and the owners of the memory
@@ -104,15 +115,13 @@ uint16_t primaryShell() {
     uint16_t shell = shellAt(regs.es);
     if (shell != 0) return shell;
     uint16_t lowest = 0;
-    auto consider = [&](uint16_t psp) {
-        if ((lowest == 0 || psp < lowest) && peekWord(psp, platform::psp::parent) == psp && isShell(psp))
-            lowest = psp;
-    };
-    consider(topOfParentChain());
-    forEachMemoryBlock([&](uint16_t mcb) {
-        consider(peekWord(mcb, platform::mcb::owner));
-        return false;
-    });
+    considerForPrimary(topOfParentChain(), lowest);
+    forEachMemoryBlock(
+        [](uint16_t mcb, uint16_t& state) {
+            considerForPrimary(peekWord(mcb, platform::mcb::owner), state);
+            return false;
+        },
+        lowest);
     return lowest;
 }
 

@@ -45,15 +45,15 @@ void refill(ScreenReader& reader) {
 uint16_t openProgramFile() {
     char name[80];
     OwnEnvironment environment = ownEnvironment();
-    EnvironmentBlock block{environment.segment, 0, environment.end};
+    EnvironmentBlock block{environment.segment, 0, environment.end, 0};
     bool dos2 = majorOf(reportedDosVersion()) < 3;
-    VariableLocation path = {true, 0, static_cast<uint16_t>(block.end + 3)};  // the list's end, the count
+    uint16_t at = static_cast<uint16_t>(block.end + 3);  // the list's end, the count
     if (dos2) {
-        path = findVariable(block, pathVariable, sizeof pathVariable);
+        at = findVariable(block, pathVariable, sizeof pathVariable);
         uint16_t handle = fileCall(0x3D00, 0, 0, 0, const_cast<char*>(programName + 1));
         if (handle != 0) return handle;
     }
-    for (uint16_t at = path.value; path.found;) {
+    while (at != 0) {
         uint8_t length = 0;
         char c;
         while ((c = static_cast<char>(peekByte(block.segment, at++))) != '\0' && (c != ';' || !dos2))

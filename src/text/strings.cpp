@@ -24,12 +24,11 @@ void variableSource() {
     result.parentBlock = true;
     EnvironmentBlock block;
     if (!locateEnvironmentOrExit(context.hasLocal(localFlag::m), block)) return;
-    VariableLocation variable = findVariable(block, name, nameLength);
-    if (!variable.found) return;
-    uint16_t end = platform::scanForByte(block.segment, variable.value,
-                                         static_cast<uint16_t>(block.end - variable.value), 0);
+    uint16_t value = findVariable(block, name, nameLength);
+    if (value == 0) return;
+    uint16_t end = platform::scanForByte(block.segment, value, static_cast<uint16_t>(block.end - value), 0);
     // A value beyond 255 characters gives its first 255.
-    setResultText(block.segment, variable.value, static_cast<uint16_t>(end - variable.value));
+    setResultText(block.segment, value, static_cast<uint16_t>(end - value));
 }
 
 bool standardInputIsConsole() {

@@ -40,6 +40,14 @@ NUL_SEEDS = [
     (0x00, 0x10, ' ZE 1 /V&v$$', b'\0PATH=C:\\EVIL\0\0'),
 ]
 
+# SvarCOM's resident part as the parent (keys byte bits 5-6: SvarCOM's, another signature,
+# another fallback path), COMSPEC at the end of the block as the shell leaves it.
+SVARCOM_ENVIRONMENT = b'PATH=.\0v$$=0\0VOK=5\0COMSPEC=A:\\SVARCOM.COM\0\0'
+RESIDENT_SEEDS = [
+    (0x20, ' R 6'), (0x20, ' R 6 /VCOMSPEC'), (0x20, ' Z "abc" 3 /VCOMSPEC'), (0x20, ' E'),
+    (0x40, ' R 6'), (0x60, ' R 6'),
+]
+
 def main():
     out = pathlib.Path(__file__).with_name('seeds')
     out.mkdir(exist_ok=True)
@@ -51,6 +59,9 @@ def main():
         (out / hashlib.sha1(data).hexdigest()[:16]).write_bytes(data)
     for flags, keys, tail, env in NUL_SEEDS:
         data = bytes([flags, 5, 0, keys]) + tail.encode('latin-1') + b'\0' + env
+        (out / hashlib.sha1(data).hexdigest()[:16]).write_bytes(data)
+    for keys, tail in RESIDENT_SEEDS:
+        data = bytes([0, 5, 0, keys]) + tail.encode('latin-1') + b'\0' + SVARCOM_ENVIRONMENT
         (out / hashlib.sha1(data).hexdigest()[:16]).write_bytes(data)
 
 if __name__ == '__main__':

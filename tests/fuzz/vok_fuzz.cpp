@@ -1,9 +1,10 @@
 // libFuzzer target: whole VOK runs on the simulated PC from arbitrary command tails,
 // environments, DOS versions, shell layouts and keys. Besides the sanitizers it reports as a
 // finding a run that does not end, a write outside the program's own memory and the blocks it
-// may change, an environment list that lost its end, any variable other than the target and
-// the run counter changed, lost or moved, and an entry added beside those two (what a NUL
-// inside a stored name or value would leave).
+// may change (SvarCOM's resident part as the parent allows one word more: its offset of
+// COMSPEC's value, which must then be right), an environment list that lost its end, any
+// variable other than the target and the run counter changed, lost or moved, and an entry
+// added beside those two (what a NUL inside a stored name or value would leave).
 //
 // Input: a 4-byte header, then the command tail up to the first zero byte, then the bytes of
 // the parent shell's environment block.
@@ -14,7 +15,9 @@
 //   byte 1  DOS version (index into dosVersions)
 //   byte 2  environment block size in paragraphs (at least what the bytes need)
 //   byte 3  keys queued (low 4 bits), each taken as a word from the tail's bytes; bit 4
-//           standard input redirected from a file holding the environment's bytes
+//           standard input redirected from a file holding the environment's bytes; bits 5-6
+//           the parent as SvarCOM's resident part (none, SvarCOM's, with another signature,
+//           with another fallback path)
 #include <stddef.h>
 #include <stdint.h>
 
@@ -164,6 +167,21 @@ void checkBlock(const Block& before, const Block& after, const std::string& targ
                 " changed; before," + " without counter and target:" + listed(was) + "; after:" + listed(is));
 }
 
+// The offset of COMSPEC's value in a block as SvarCOM's shell keeps it: the first string of the
+// list that begins with "COMSPEC=", or 0.
+uint16_t comspecValue(const Block& block) {
+    static constexpr char name[] = "COMSPEC=";
+    const std::vector<uint8_t>& bytes = block.bytes;
+    for (size_t at = 0; at < bytes.size() && bytes[at] != 0;) {
+        if (bytes.size() - at >= 8 && std::memcmp(&bytes[at], name, 8) == 0)
+            return static_cast<uint16_t>(at + 8);
+        while (at < bytes.size() && bytes[at] != 0)
+            ++at;
+        ++at;
+    }
+    return 0;
+}
+
 bool inBlock(uint32_t address, const Block& block) {
     uint32_t start = uint32_t{block.segment} << 4;
     return address >= start && address < start + block.size;
@@ -229,6 +247,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Block parentBefore = readBlock(machine, machine.parentEnvironmentSegment());
     const Block primaryBefore = readBlock(machine, machine.primaryEnvironmentSegment());
+    // The resident part's word as its shell set it before the batch file ran.
+    const int resident = (data[3] >> 5) & 3;
+    const uint16_t residentPsp = machine.parentPspSegment();
+    const uint32_t residentWord = uint32_t{residentPsp} * 16 + sim::residentComspecWord;
+    if (resident != 0) {
+        sim::ResidentPart part;
+        part.comspecOffset = comspecValue(parentBefore);
+        if (resident == 2) part.signature.back() ^= 1;
+        if (resident == 3) part.fallbackPath += 'X';
+        machine.useResidentPart(part);
+    }
     ++counts.runs;
     sim::RunResult result;
     try {
@@ -260,9 +289,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (machine.isProgramMemory(address) || inBlock(address, parentBefore)) continue;
         if (primaryIsTarget && inBlock(address, primaryBefore)) continue;
         if (designedWrite(vok::rowOf(wordLetter, wordSecond), address)) continue;
+        if (resident == 1 && (address == residentWord || address == residentWord + 1)) continue;
         char text[80];
         std::snprintf(text, sizeof text, "write at %05X outside the program and its target", address);
         finding(text);
+    }
+    // SvarCOM's word follows COMSPEC wherever the run moved it; another part's stays.
+    if (resident != 0) {
+        const uint16_t expected = comspecValue(resident == 1 ? parentAfter : parentBefore);
+        const uint16_t word = machine.wordAt(residentPsp, sim::residentComspecWord);
+        if (word != expected)
+            finding("the resident part's COMSPEC offset is " + std::to_string(word) + ", not " +
+                    std::to_string(expected));
     }
     checkBlock(parentBefore, parentAfter, target, "parent");
     if (primaryBefore.segment != parentBefore.segment)

@@ -1,6 +1,8 @@
 // Storing the result in the command processor's environment, the trace, and E.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "vok_run.h"
 
 namespace {
@@ -158,6 +160,89 @@ TEST(Trace, OutOfEnvironmentShowsTheExitCode) {
     pc.setEnvironment({"v$$=0", "VOK?=ON", "F=" + std::string(10, 'x')}, 32);
     pc.vok("R 12345");
     EXPECT_EQ(pc.standardError, test::outOfEnvironment + "\rErrorLevel: 0\r\n");
+}
+
+// The addresses the last run wrote outside the program's own memory and the parent's block.
+std::set<uint32_t> writesOutsideTheBlock(Pc& pc) {
+    const uint32_t start = uint32_t{pc.parentEnvironmentSegment()} << 4;
+    const uint32_t size = pc.environmentBlockSize(pc.parentEnvironmentSegment());
+    std::set<uint32_t> outside;
+    for (uint32_t address : pc.programWrites())
+        if (!pc.isProgramMemory(address) && (address < start || address - start >= size))
+            outside.insert(address);
+    return outside;
+}
+
+// The environment as SvarCOM leaves it once a VOK run has stored VOK: the shell moves COMSPEC
+// to the end of the block each time it starts.
+const std::vector<std::string> svarComEnvironment = {"PATH=.", "v$$=0", "VOK=5", "COMSPEC=A:\\SVARCOM.COM"};
+// The same after R 6: VOK=5 gone, COMSPEC moved down 6 bytes, VOK=6 behind it.
+const std::vector<std::string> afterR6 = {"PATH=.", "v$$=1", "COMSPEC=A:\\SVARCOM.COM", "VOK=6"};
+
+// SvarCOM's resident part as the parent reloads the shell from the offset of COMSPEC's value
+// it keeps at 1CEh. After a run that moved the list the word is what the shell would set
+// before its next command (0 without COMSPEC); where the signature or the fallback path is not
+// SvarCOM's it keeps its value. That word is the only write outside the block.
+TEST(Environment, SvarComResidentPartKeepsItsComspecOffset) {
+    constexpr uint16_t untouched = 0xA5A5;  // a value no shell sets: a word left alone shows
+    const std::vector<uint8_t> signature = sim::ResidentPart{}.signature;
+    const std::vector<uint8_t> otherSignature = {0x83, 0x19, 0x85, 0x19, 0x17, 0x20, 0x19, 0x21};
+    const std::string path = "A:\\COMMAND.COM";
+    const std::string outOfRoom = test::outOfEnvironment;
+    const std::vector<std::string> withoutVok = {"PATH=.", "v$$=1", "COMSPEC=A:\\SVARCOM.COM"};
+    struct Case {
+        std::string arguments;
+        std::vector<uint8_t> signature;
+        std::string fallbackPath;
+        std::vector<std::string> after;
+        uint16_t word;
+        uint16_t blockSize = 512;
+        std::string errors = {};
+    };
+    const Case cases[] = {
+        {"R 6", signature, path, afterR6, 21},
+        {"R 6 /M", signature, path, afterR6, 21},
+        {"R 6", signature, "C:\\COMMAND.COM", afterR6, 21},  // the boot drive's letter
+        // COMSPEC itself, stored anew at the end; removed by an empty result.
+        {"R 6 /VCOMSPEC", signature, path, {"PATH=.", "v$$=1", "VOK=5", "COMSPEC=6"}, 27},
+        {"Z \"\" /VCOMSPEC", signature, path, {"PATH=.", "v$$=1", "VOK=5"}, 0},
+        // In 48 bytes VOK=5 goes and VOK=abcdefgh does not fit: COMSPEC moved all the same.
+        {"Z \"abcdefgh\"", signature, path, withoutVok, 21, 48, outOfRoom},
+        // Not SvarCOM's resident part, or another release of it.
+        {"R 6", otherSignature, path, afterR6, untouched},
+        {"R 6", signature, "A:\\COMMAND.CON", afterR6, untouched},
+        {"R 6", signature, "A:\\COMMAND.COMX", afterR6, untouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + ", signature ending " + std::to_string(c.signature.back()) +
+                     ", fallback " + c.fallbackPath);
+        Pc pc;
+        pc.setEnvironment(svarComEnvironment, c.blockSize);
+        pc.useResidentPart({c.signature, untouched, c.fallbackPath});
+        pc.vok(c.arguments);
+        EXPECT_EQ(pc.environment(), c.after);
+        EXPECT_EQ(pc.standardError, c.errors);
+        const uint16_t shell = pc.parentPspSegment();
+        EXPECT_EQ(pc.wordAt(shell, sim::residentComspecWord), c.word);
+        const uint32_t word = uint32_t{shell} * 16 + sim::residentComspecWord;
+        const std::set<uint32_t> written =
+            c.word == untouched ? std::set<uint32_t>{} : std::set<uint32_t>{word, word + 1};
+        EXPECT_EQ(writesOutsideTheBlock(pc), written);
+    }
+}
+
+// The same run where the shell is no resident part of SvarCOM's writes nothing outside the block.
+TEST(Environment, OtherShellsGetNoWriteOutsideTheBlock) {
+    for (sim::ShellLayout layout :
+         {sim::ShellLayout::msDos, sim::ShellLayout::freeDos, sim::ShellLayout::dosBox}) {
+        SCOPED_TRACE(int(layout));
+        Pc pc;
+        pc.setShellLayout(layout);
+        pc.setEnvironment(svarComEnvironment);
+        EXPECT_EQ(pc.vok("R 6").exitCode, 6);
+        EXPECT_EQ(pc.environment(), afterR6);
+        EXPECT_EQ(writesOutsideTheBlock(pc), std::set<uint32_t>{});
+    }
 }
 
 uint16_t freeRoom(const std::vector<std::string>& variables, uint16_t size) {

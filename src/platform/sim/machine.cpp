@@ -164,6 +164,8 @@ void Machine::setShellLayout(ShellLayout layout) { devices_->processes.setShellL
 
 void Machine::setInt2EOwnedByPrimary(bool owned) { devices_->processes.setInt2EOwnedByPrimary(owned); }
 
+void Machine::useResidentPart(const ResidentPart& part) { devices_->processes.useResidentPart(part); }
+
 void Machine::setParentEnvironmentBytes(const std::vector<uint8_t>& bytes, uint16_t blockSize) {
     devices_->processes.setParentEnvironment(bytes, blockSize);
 }
@@ -171,6 +173,8 @@ void Machine::setParentEnvironmentBytes(const std::vector<uint8_t>& bytes, uint1
 uint16_t Machine::parentEnvironmentSegment() const {
     return devices_->memory.word(devices_->processes.parentPsp(), 0x2C);
 }
+
+uint16_t Machine::parentPspSegment() const { return devices_->processes.parentPsp(); }
 
 uint16_t Machine::primaryEnvironmentSegment() const { return devices_->memory.word(primaryPspSegment, 0x2C); }
 

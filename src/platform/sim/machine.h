@@ -56,6 +56,16 @@ struct Key {
 //            in ROM.
 enum class ShellLayout { msDos, freeDos, dosBox };
 
+// SvarCOM's resident part, which runs its shell's external programs and is its own parent: the
+// bytes it keeps in its segment behind the PSP. It reloads the shell from the path at the
+// offset in its word at 01CEh, which the shell sets only before its own commands.
+struct ResidentPart {
+    std::vector<uint8_t> signature = {0x83, 0x19, 0x85, 0x19, 0x17, 0x20, 0x19, 0x20};  // at 0100h
+    uint16_t comspecOffset = 0;                    // at 01CEh: of COMSPEC's value in the block
+    std::string fallbackPath = "A:\\COMMAND.COM";  // at 01D0h, with its zero
+};
+constexpr uint16_t residentComspecWord = 0x01CE;
+
 // The current country as INT 21h 38h reports it: its code, the date order (0 month-day-year,
 // 1 day-month-year, 2 year-month-day) and the first characters of the separator strings; or,
 // when error is not 0, the call fails with that code.
@@ -169,10 +179,14 @@ public:
     // Whether the INT 2Eh vector points into the primary command processor's PSP segment
     // (true, as with COMMAND.COM) or elsewhere (a shell that does not own it).
     void setInt2EOwnedByPrimary(bool owned);
+    // The parent command processor as SvarCOM's resident part: its bytes in the parent's segment
+    // (the primary shell's, or the secondary one's once there is one).
+    void useResidentPart(const ResidentPart& part);
     // Raw bytes for the parent's environment block (no end-of-list fix-up).
     void setParentEnvironmentBytes(const std::vector<uint8_t>& bytes, uint16_t blockSize);
     // Segment of the parent's environment block (as PSP word 2Ch of the parent says).
     uint16_t parentEnvironmentSegment() const;
+    uint16_t parentPspSegment() const;
     uint16_t primaryEnvironmentSegment() const;
 
     // Keyboard: keys in order; each becomes available at its arrival tick.

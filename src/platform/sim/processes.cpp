@@ -210,6 +210,15 @@ void Processes::setInt2EOwnedByPrimary(bool owned) {
     installInt2E();
 }
 
+// Behind the parent's PSP, in the shell's own block.
+void Processes::useResidentPart(const ResidentPart& part) {
+    const uint16_t psp = parentPsp();
+    memory_.copyIn(psp, 0x100, part.signature.data(), part.signature.size());
+    memory_.setWord(psp, residentComspecWord, part.comspecOffset);
+    memory_.copyIn(psp, residentComspecWord + 2, reinterpret_cast<const uint8_t*>(part.fallbackPath.c_str()),
+                   part.fallbackPath.size() + 1);
+}
+
 // --- environment blocks ---
 
 std::vector<uint8_t> Processes::encode(const std::vector<std::string>& variables) {

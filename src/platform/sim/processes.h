@@ -30,6 +30,7 @@ public:
     void useHelperProgram(bool hooksCtrlBreak);
     void setShellLayout(ShellLayout layout);
     void setInt2EOwnedByPrimary(bool owned);
+    void useResidentPart(const ResidentPart& part);
     void setProgramPath(const std::string& path) { programPath_ = path; }
     void setFreeMemory(uint16_t paragraphs) {
         freeParagraphs_ = paragraphs;

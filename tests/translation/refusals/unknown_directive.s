@@ -1,0 +1,3 @@
+; expect: 3: unknown directive .weak
+	.text
+	.weak	f

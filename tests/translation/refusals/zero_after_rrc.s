@@ -1,0 +1,12 @@
+; expect: 8: 'jeq' reads flag Z that no modelled instruction sets earlier in its block
+	.text
+	.globl	f
+	.type	f,@function
+f:
+	clrc
+	rrc	r12
+	jeq	.LBB0_1
+.LBB0_1:
+	ret
+.Lfunc_end0:
+	.size	f, .Lfunc_end0-f

@@ -1,0 +1,1467 @@
+// msp430to8086 INPUT.s OUTPUT.S
+//
+// Translates the MSP430 assembly that clang 14 emits for the whole program (one file, from
+// cmake/Msp430.cmake) into GNU as 8086 assembly (.code16, .arch i8086, AT&T syntax). The rules
+// are in README.md beside this file. It refuses, with INPUT:LINE: message and exit status 1,
+// every instruction, addressing mode, directive or flag use it does not model.
+//
+// Parts: parse.cpp reads lines into labels, directives and instructions; this file splits them
+// into functions and data objects (Program), checks each function and translates it
+// (FunctionTranslator: flag liveness, the flag state of each instruction, the status-register
+// check, the register assignment, the emitter), and writes the data objects, each in its own
+// section.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <cxxabi.h>
+
+#include "parse.h"
+
+namespace m2x {
+namespace {
+
+// ---- MSP430 flags -------------------------------------------------------------------------
+enum Flag : uint8_t { C = 1, Z = 2, N = 4, V = 8, AllFlags = 15 };
+
+// Where the 8086 holds each MSP430 flag after the instruction that set it. Z and N are always
+// ZF and SF; V is OF; C is CF, or CF inverted (after sub, cmp, tst: the MSP430's C is "no
+// borrow"), or NOT ZF (after and, bit, xor, sxt, whose C the MSP430 sets to NOT Z).
+enum class Carry : uint8_t { Invalid, Same, Inverted, NotZero };
+
+struct FlagState {
+    Carry c = Carry::Invalid;
+    bool z = false, n = false, v = false;
+    bool cZero = false;  // C is known to be 0 (after clrc)
+    uint8_t valid() const {
+        return (c != Carry::Invalid ? C : 0) | (z ? Z : 0) | (n ? N : 0) | (v ? V : 0);
+    }
+};
+
+enum class Op {
+    Mov, Add, Addc, Sub, Subc, Cmp, And, Bit, Bis, Bic, Xor,                  // two operands
+    Clr, Tst, Inc, Incd, Dec, Decd, Inv, Rla, Rra, Rrc, Swpb, Sxt, Push, Pop,  // one operand
+    Call, Br, Jmp, Jeq, Jne, Jhs, Jlo, Jl, Jge, Jn,                           // control
+    Ret, Clrc, Setc,                                                          // none
+};
+
+struct OpInfo {
+    Op op;
+    int operands;
+    uint8_t uses;     // flags read
+    uint8_t defines;  // flags written
+    bool byteForm;    // has a .b form we translate
+};
+
+const std::map<std::string, OpInfo>& opTable() {
+    static const std::map<std::string, OpInfo> table = {
+        {"mov", {Op::Mov, 2, 0, 0, true}},         {"add", {Op::Add, 2, 0, AllFlags, true}},
+        {"addc", {Op::Addc, 2, C, AllFlags, true}}, {"sub", {Op::Sub, 2, 0, AllFlags, true}},
+        {"subc", {Op::Subc, 2, C, AllFlags, true}}, {"cmp", {Op::Cmp, 2, 0, AllFlags, true}},
+        {"and", {Op::And, 2, 0, AllFlags, true}},  {"bit", {Op::Bit, 2, 0, AllFlags, true}},
+        {"bis", {Op::Bis, 2, 0, 0, true}},         {"bic", {Op::Bic, 2, 0, 0, true}},
+        {"xor", {Op::Xor, 2, 0, AllFlags, true}},  {"clr", {Op::Clr, 1, 0, 0, true}},
+        {"tst", {Op::Tst, 1, 0, AllFlags, true}},  {"inc", {Op::Inc, 1, 0, AllFlags, true}},
+        {"incd", {Op::Incd, 1, 0, AllFlags, true}}, {"dec", {Op::Dec, 1, 0, AllFlags, true}},
+        {"decd", {Op::Decd, 1, 0, AllFlags, true}}, {"inv", {Op::Inv, 1, 0, AllFlags, true}},
+        {"rla", {Op::Rla, 1, 0, AllFlags, true}},  {"rra", {Op::Rra, 1, 0, AllFlags, true}},
+        {"rrc", {Op::Rrc, 1, C, AllFlags, true}},  {"swpb", {Op::Swpb, 1, 0, 0, false}},
+        {"sxt", {Op::Sxt, 1, 0, AllFlags, false}}, {"push", {Op::Push, 1, 0, 0, false}},
+        {"pop", {Op::Pop, 1, 0, 0, false}},        {"call", {Op::Call, 1, 0, AllFlags, false}},
+        {"br", {Op::Br, 1, 0, 0, false}},          {"jmp", {Op::Jmp, 1, 0, 0, false}},
+        {"jeq", {Op::Jeq, 1, Z, 0, false}},        {"jz", {Op::Jeq, 1, Z, 0, false}},
+        {"jne", {Op::Jne, 1, Z, 0, false}},        {"jnz", {Op::Jne, 1, Z, 0, false}},
+        {"jhs", {Op::Jhs, 1, C, 0, false}},        {"jc", {Op::Jhs, 1, C, 0, false}},
+        {"jlo", {Op::Jlo, 1, C, 0, false}},        {"jnc", {Op::Jlo, 1, C, 0, false}},
+        {"jl", {Op::Jl, 1, N | V, 0, false}},      {"jge", {Op::Jge, 1, N | V, 0, false}},
+        {"jn", {Op::Jn, 1, N, 0, false}},          {"ret", {Op::Ret, 0, 0, 0, false}},
+        {"clrc", {Op::Clrc, 0, 0, C, false}},      {"setc", {Op::Setc, 0, 0, C, false}},
+    };
+    return table;
+}
+
+bool isJump(Op op) { return op >= Op::Jmp && op <= Op::Jn; }
+bool endsFlow(Op op) { return op == Op::Jmp || op == Op::Br || op == Op::Ret; }
+
+// The 8086 registers, in their encoding order.
+enum X86 { AX, CX, DX, BX, SP, BP, SI, DI, NoReg = -1 };
+const char* const wordName[] = {"%ax", "%cx", "%dx", "%bx", "%sp", "%bp", "%si", "%di"};
+const char* const byteName[] = {"%al", "%cl", "%dl", "%bl"};
+const char* const highName[] = {"%ah", "%ch", "%dh", "%bh"};
+
+// ---- The program: functions and data ---------------------------------------------------------
+struct Item {
+    bool isLabel = false;
+    std::string label;
+    Instruction insn;
+};
+
+struct Function {
+    std::string name;
+    bool global = false;
+    std::vector<Item> items;
+    std::vector<std::string> trailer;  // .size
+};
+
+struct Program {
+    std::vector<Function> functions;
+    std::vector<std::string> data;                         // translated data lines
+    std::map<std::string, std::vector<std::string>> tables;  // a data label's .short labels
+    std::set<std::string> addressTaken;                      // symbols used other than by call
+};
+
+std::string inputName;
+
+[[noreturn]] void refuse(int line, const std::string& message) { throw Refusal(line, message); }
+
+// ---- Data sections ---------------------------------------------------------------------------
+// Each object goes into its own section, named after its kind and its label, so that
+// ld --gc-sections keeps only what is referenced.
+class DataWriter {
+public:
+    explicit DataWriter(std::vector<std::string>& out) : out(out) {}
+    void setKind(const std::string& kind) {
+        this->kind = kind;
+        open = false;
+    }
+    const std::string& currentKind() const { return kind; }
+    void align(const std::string& arguments) { pendingAlign = arguments; }
+    void label(const std::string& name) {
+        if (!open || filled) {
+            std::string flags = kind == "rodata" ? "\"a\",@progbits"
+                                : kind == "data" ? "\"aw\",@progbits"
+                                                 : "\"aw\",@nobits";
+            std::string section = "." + kind + "." + (name[0] == '.' ? name.substr(1) : name);
+            out.push_back("\t.section\t" + section + "," + flags);
+            open = true;
+            filled = false;
+        }
+        if (!pendingAlign.empty()) out.push_back("\t.p2align\t" + pendingAlign);
+        pendingAlign.clear();
+        out.push_back(name + ":");
+    }
+    void value(int line, const std::string& directive, const std::string& arguments) {
+        if (!open) refuse(line, "data before any label");
+        out.push_back("\t" + directive + "\t" + arguments);
+        filled = true;
+    }
+    // .comm places the object in .bss and leaves the current section as it was
+    void common(const std::string& name, const std::string& size, const std::string& alignment) {
+        std::string previous = kind;
+        setKind("bss");
+        int a = std::atoi(alignment.c_str()), log = 0;
+        while ((1 << log) < a) ++log;
+        pendingAlign = std::to_string(log);
+        label(name);
+        out.push_back("\t.zero\t" + size);
+        setKind(previous);
+    }
+    void raw(const std::string& line) { out.push_back(line); }
+
+private:
+    std::vector<std::string>& out;
+    std::string kind = "text";
+    std::string pendingAlign;
+    bool open = false, filled = false;
+};
+
+std::vector<std::string> splitComma(const std::string& text) {
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    std::string part;
+    while (std::getline(stream, part, ',')) {
+        size_t b = part.find_first_not_of(" \t"), e = part.find_last_not_of(" \t");
+        parts.push_back(b == std::string::npos ? "" : part.substr(b, e - b + 1));
+    }
+    return parts;
+}
+
+Program readProgram(const std::vector<Line>& lines) {
+    Program program;
+    DataWriter data(program.data);
+    std::set<std::string> functionNames, globals;
+    Function* current = nullptr;
+    std::string lastDataLabel;
+    for (const Line& line : lines) {
+        if (line.kind == Line::Directive) {
+            const std::string& d = line.text;
+            const std::string& a = line.arguments;
+            std::vector<std::string> args = splitComma(a);
+            if (d == ".text") {
+                data.setKind("text");
+            } else if (d == ".data") {
+                data.setKind("data");
+            } else if (d == ".bss") {
+                data.setKind("bss");
+            } else if (d == ".section") {
+                const std::string& name = args[0];
+                if (name == ".text" || name.starts_with(".text.")) data.setKind("text");
+                else if (name == ".rodata" || name.starts_with(".rodata.")) data.setKind("rodata");
+                else if (name == ".data" || name.starts_with(".data.")) data.setKind("data");
+                else if (name == ".bss" || name.starts_with(".bss.")) data.setKind("bss");
+                else if (name == "\".note.GNU-stack\"") data.raw("\t.section\t.note.GNU-stack,\"\",@progbits"), data.setKind("none");
+                else if (name == "\".linker-options\"") data.setKind("none");
+                else refuse(line.number, "unknown section " + name);
+            } else if (d == ".globl") {
+                globals.insert(a);
+                if (data.currentKind() != "text") data.raw("\t.globl\t" + a);
+            } else if (d == ".type") {
+                if (args.size() == 2 && args[1] == "@function") functionNames.insert(args[0]);
+                else if (args.size() != 2 || args[1] != "@object")
+                    refuse(line.number, "unknown symbol type " + a);
+            } else if (d == ".size") {
+                if (current && args[0] == current->name) {
+                    current->trailer.push_back("\t.size\t" + a);
+                    current = nullptr;
+                }
+            } else if (d == ".p2align") {
+                if (data.currentKind() != "text") data.align(a);
+            } else if (d == ".byte" || d == ".short" || d == ".long" || d == ".ascii" ||
+                       d == ".asciz" || d == ".zero") {
+                if (data.currentKind() == "text" || data.currentKind() == "none")
+                    refuse(line.number, "data directive " + d + " outside a data section");
+                data.value(line.number, d, a);
+                if (d == ".short" && !lastDataLabel.empty() && !parseNumber(a))
+                    program.tables[lastDataLabel].push_back(a);
+                if (d == ".short" || d == ".long") program.addressTaken.insert(a);
+            } else if (d == ".local") {
+                // .comm below places it
+            } else if (d == ".comm") {
+                if (args.size() != 3) refuse(line.number, "unknown .comm form");
+                if (globals.count(args[0])) data.raw("\t.globl\t" + args[0]);
+                data.common(args[0], args[1], args[2]);
+            } else if (d == ".file" || d == ".ident" || d == ".addrsig") {
+                // nothing to carry over
+            } else {
+                refuse(line.number, "unknown directive " + d);
+            }
+            continue;
+        }
+        if (data.currentKind() == "none") refuse(line.number, "code or label in an unknown section");
+        if (line.kind == Line::Label) {
+            if (data.currentKind() == "text") {
+                if (functionNames.count(line.text)) {
+                    program.functions.push_back({line.text, globals.count(line.text) > 0, {}, {}});
+                    current = &program.functions.back();
+                } else if (!current) {
+                    refuse(line.number, "label outside a function: " + line.text);
+                } else {
+                    current->items.push_back({true, line.text, {}});
+                }
+            } else {
+                data.label(line.text);
+                lastDataLabel = line.text;
+            }
+            continue;
+        }
+        if (line.kind == Line::Instruction) {
+            if (!current || data.currentKind() != "text")
+                refuse(line.number, "instruction outside a function");
+            current->items.push_back({false, "", line.instruction});
+            const Instruction& in = line.instruction;
+            for (const Operand& o : in.operands)
+                if (o.mode == Mode::Immediate && in.op != "call" && in.op != "br") {
+                    std::string symbol = o.expr.substr(0, o.expr.find_first_of("+-", 1));
+                    program.addressTaken.insert(symbol);
+                }
+        }
+    }
+    return program;
+}
+
+// ---- One function ----------------------------------------------------------------------------
+struct Location {
+    int x86 = NoReg;   // an 8086 register, or
+    std::string word;  // a memory word
+};
+
+// What a status-register read may hand on: the taint of a value is the set of its bits that may
+// differ from the MSP430's (the bits of r2 other than C and Z, which the 8086 does not keep).
+struct Value {
+    uint16_t taint = 0;
+    bool known = false;
+    uint16_t constant = 0;
+    bool operator==(const Value&) const = default;
+};
+using Values = std::array<Value, 16>;
+
+Value join(const Value& a, const Value& b) {
+    Value r;
+    r.taint = a.taint | b.taint;
+    r.known = a.known && b.known && a.constant == b.constant;
+    r.constant = r.known ? a.constant : 0;
+    return r;
+}
+
+// How many of r12-r15 a call's arguments fill, read from the callee's mangled name (all four
+// where it cannot tell).
+int argumentWords(const std::string& callee) {
+    static const std::map<std::string, int> helpers = {
+        {"memset", 3}, {"memcpy", 3}, {"memmove", 3}, {"memcmp", 3},
+        {"__mspabi_mpyi", 2}, {"__mspabi_divi", 2}, {"__mspabi_divu", 2}, {"__mspabi_remi", 2},
+        {"__mspabi_remu", 2}, {"__mspabi_slll", 3}, {"__mspabi_srll", 3}, {"__mspabi_sral", 3},
+    };
+    if (auto h = helpers.find(callee); h != helpers.end()) return h->second;
+    int status = 0;
+    char* text = abi::__cxa_demangle(callee.c_str(), nullptr, nullptr, &status);
+    if (status != 0 || !text) return 4;
+    std::string d = text;
+    std::free(text);
+    size_t open = d.find('('), close = d.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || d.find('(', open + 1) != std::string::npos)
+        return 4;
+    std::string list = d.substr(open + 1, close - open - 1);
+    if (list.empty() || list == "void") return 0;
+    int words = 0;
+    for (const std::string& raw : splitComma(list)) {
+        std::string t = raw;
+        bool pointer = t.find('*') != std::string::npos || t.find('&') != std::string::npos;
+        if (pointer || t == "bool" || t == "char" || t == "unsigned char" || t == "signed char" ||
+            t == "short" || t == "unsigned short" || t == "int" || t == "unsigned int")
+            words += 1;
+        else if (t == "long" || t == "unsigned long")
+            words += 2;
+        else
+            return 4;
+    }
+    return std::min(words, 4);
+}
+
+class FunctionTranslator {
+public:
+    FunctionTranslator(const Function& f, const Program& p, std::vector<std::string>& out)
+        : fn(f), program(p), out(out) {}
+
+    // First for every function: its structure and which registers it reads on entry.
+    void analyse() {
+        collect();
+        computeLiveness();
+        computeRegisterLiveness();
+    }
+    uint16_t entryLive() const { return blocks.empty() ? 0 : liveIn[0]; }
+    const std::string& name() const { return fn.name; }
+    // Then, with every function's entry registers known, the rest.
+    void translate() {
+        computeHighLiveness();
+        computeFlagStates();
+        checkStatusReads();
+        assignRegisters();
+        emit();
+    }
+
+    // r12-r15 as read by calls: the callees' entry registers where they are defined here
+    std::map<std::string, uint16_t>* calleeReads = nullptr;
+    // r12-r15 as read after the calls to each function: the registers its results are in
+    std::map<std::string, uint16_t>* resultReads = nullptr;
+
+    // Adds the registers that are read after each call of a function defined here.
+    void noteResultReads(std::map<std::string, uint16_t>& reads) const {
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            uint16_t live = liveOut[b];
+            for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
+                const Insn& i = insns[*it];
+                if (i.info.op == Op::Call) {
+                    // "*" stands for every function called through a pointer
+                    const Operand& t = i.in.operands[0];
+                    auto r = reads.find(t.mode == Mode::Immediate ? t.expr : "*");
+                    if (r != reads.end()) r->second |= live & 0xf000;
+                }
+                uint16_t use, def;
+                useDef(i, use, def);
+                live = (live & ~def) | use;
+            }
+        }
+    }
+
+private:
+    struct Insn {
+        Instruction in;
+        OpInfo info;
+        uint8_t liveAfter = 0;     // flags read later in the block before being written
+        uint16_t highLiveAfter = 0;  // registers whose high byte is read later
+        FlagState before;
+    };
+    struct Block {
+        std::string label;  // empty for the entry block
+        std::vector<int> insns;
+    };
+
+    const Function& fn;
+    const Program& program;
+    std::vector<std::string>& out;
+    std::vector<Insn> insns;
+    std::vector<Block> blocks;
+    std::map<std::string, int> blockOf;
+    std::array<Location, 16> loc;
+
+    // ---- structure
+    void collect() {
+        insns.clear();
+        blocks.clear();
+        blockOf.clear();
+        blocks.push_back({});
+        for (const Item& item : fn.items) {
+            if (item.isLabel) {
+                blockOf[item.label] = blocks.size();
+                blocks.push_back({item.label, {}});
+                continue;
+            }
+            auto it = opTable().find(item.insn.op);
+            if (it == opTable().end()) refuse(item.insn.line, "unknown instruction '" + item.insn.op + "'");
+            const OpInfo& info = it->second;
+            if (item.insn.byte && !info.byteForm)
+                refuse(item.insn.line, "unknown instruction '" + item.insn.op + ".b'");
+            if (static_cast<int>(item.insn.operands.size()) != info.operands)
+                refuse(item.insn.line, "'" + item.insn.op + "' with " +
+                                           std::to_string(item.insn.operands.size()) + " operands");
+            checkOperands(item.insn, info);
+            blocks.back().insns.push_back(insns.size());
+            insns.push_back({item.insn, info, 0, 0, {}});
+        }
+    }
+
+    static void checkOperands(const Instruction& in, const OpInfo& info) {
+        auto bad = [&](const Operand& o) {
+            refuse(in.line, "unknown addressing mode for '" + in.op + "'" +
+                                (o.expr.empty() ? "" : " (" + o.expr + ")"));
+        };
+        if (isJump(info.op)) {
+            if (in.operands[0].mode != Mode::Label) bad(in.operands[0]);
+            return;
+        }
+        for (size_t i = 0; i < in.operands.size(); ++i) {
+            const Operand& o = in.operands[i];
+            bool destination = i + 1 == in.operands.size() && info.op != Op::Push &&
+                               info.op != Op::Call && info.op != Op::Br;
+            if (o.mode == Mode::Label) bad(o);
+            if (o.reg == 3) bad(o);
+            if (o.reg == 0 && !(info.op == Op::Mov && destination && o.mode == Mode::Register)) bad(o);
+            if (o.reg == 2 && (o.mode != Mode::Register || destination ||
+                               info.operands != 2 || in.byte))
+                bad(o);
+            if (destination && (o.mode == Mode::Immediate || o.mode == Mode::Indirect ||
+                                o.mode == Mode::PostIncrement))
+                bad(o);
+            if ((o.mode == Mode::Indexed || o.mode == Mode::Indirect ||
+                 o.mode == Mode::PostIncrement) && o.reg == 1 &&
+                (o.mode != Mode::Indexed || !o.value()))
+                bad(o);
+            if (o.mode == Mode::Register && o.reg == 1 && !destination && info.op != Op::Mov) bad(o);
+            if (o.mode == Mode::Register && o.reg == 1 && destination &&
+                !((info.op == Op::Add || info.op == Op::Sub) && in.operands[0].mode == Mode::Immediate &&
+                  in.operands[0].value()))
+                bad(o);
+        }
+        if (info.op == Op::Push && in.operands[0].mode == Mode::PostIncrement) bad(in.operands[0]);
+        if (info.op == Op::Br && in.operands[0].mode != Mode::Indexed &&
+            in.operands[0].mode != Mode::Immediate && in.operands[0].mode != Mode::Register)
+            bad(in.operands[0]);
+    }
+
+    // The flags an instruction reads and writes, the status register's reads included.
+    static uint8_t uses(const Insn& i) {
+        uint8_t u = i.info.uses;
+        if (!i.in.operands.empty() && i.in.operands[0].mode == Mode::Register && i.in.operands[0].reg == 2)
+            u |= C | Z;
+        return u;
+    }
+
+    // Flag liveness, within each block (no flag lives across a label).
+    void computeLiveness() {
+        for (const Block& b : blocks) {
+            uint8_t live = 0;
+            for (auto it = b.insns.rbegin(); it != b.insns.rend(); ++it) {
+                Insn& i = insns[*it];
+                i.liveAfter = live;
+                live = (live & ~i.info.defines) | uses(i);
+                if (endsFlow(i.info.op)) live = 0;
+            }
+        }
+    }
+
+    // High-byte liveness over the control flow graph: a byte operation writing register rN
+    // clears its high byte, so the clearing is emitted only where a later word read sees it.
+    void computeHighLiveness() {
+        size_t n = blocks.size();
+        std::vector<uint16_t> in(n, 0);
+        std::vector<std::vector<int>> succ(n);
+        for (size_t b = 0; b < n; ++b) succ[b] = successors(b);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (size_t b = n; b-- > 0;) {
+                uint16_t high = 0;
+                for (int t : succ[b]) high |= in[t];
+                for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
+                    insns[*it].highLiveAfter = high;
+                    high = highLiveBefore(insns[*it], high);
+                }
+                if (high != in[b]) {
+                    in[b] = high;
+                    changed = true;
+                }
+            }
+        }
+    }
+
+    uint16_t highLiveBefore(const Insn& i, uint16_t high) const {
+        const Op op = i.info.op;
+        const auto& ops = i.in.operands;
+        if (op == Op::Ret) return 0x07f0 | resultRegisters();
+        if (isJump(op)) return high;
+        if (op == Op::Call) {
+            high = (high & ~0xf800) | callArguments(ops[0]);
+            if (ops[0].reg >= 0) high |= 1u << ops[0].reg;
+            return high;
+        }
+        for (size_t k = 0; k < ops.size(); ++k) {
+            const Operand& o = ops[k];
+            bool dst = k + 1 == ops.size() && op != Op::Push && op != Op::Br &&
+                       !(op == Op::Mov && o.mode == Mode::Register && o.reg == 0);
+            if (o.reg < 0) continue;
+            if (o.mode != Mode::Register) {
+                high |= 1u << o.reg;  // an address
+                continue;
+            }
+            if (dst && writes(op)) {
+                bool onlyWrites = op == Op::Mov || op == Op::Clr || op == Op::Pop;
+                if (i.in.byte || onlyWrites) {
+                    // a byte write leaves bits 8-15 zero; its own read is of the low byte
+                    high &= ~(1u << o.reg);
+                    continue;
+                }
+            }
+            if (!i.in.byte) high |= 1u << o.reg;
+        }
+        return high;
+    }
+
+    static bool writes(Op op) { return op != Op::Cmp && op != Op::Bit && op != Op::Tst && op != Op::Push; }
+
+    // ---- register liveness over the control flow graph
+    std::vector<uint16_t> liveIn, liveOut;
+
+    uint16_t callArguments(const Operand& t) const {
+        if (t.mode != Mode::Immediate) return 0xf000;
+        if (calleeReads) {
+            auto it = calleeReads->find(t.expr);
+            if (it != calleeReads->end()) return it->second & 0xf000;
+        }
+        return static_cast<uint16_t>(((1u << argumentWords(t.expr)) - 1) << 12);
+    }
+
+    // The registers an instruction reads and writes (r4-r15).
+    void useDef(const Insn& i, uint16_t& use, uint16_t& def) const {
+        use = def = 0;
+        const Op op = i.info.op;
+        const auto& ops = i.in.operands;
+        auto read = [&](int r) { if (r >= 4) use |= 1u << r; };
+        auto addressOf = [&](const Operand& o) {
+            if (o.mode == Mode::Indexed || o.mode == Mode::Indirect || o.mode == Mode::PostIncrement) read(o.reg);
+            if (o.mode == Mode::PostIncrement && o.reg >= 4) def |= 1u << o.reg;
+        };
+        if (op == Op::Call) {
+            addressOf(ops[0]);
+            if (ops[0].mode == Mode::Register) read(ops[0].reg);
+            use |= callArguments(ops[0]);
+            def |= 0xf800;
+            return;
+        }
+        if (op == Op::Ret) {
+            // the restored callee-saved registers and the result
+            use |= 0x07f0 | resultRegisters();
+            return;
+        }
+        if (isJump(op)) return;
+        for (size_t k = 0; k < ops.size(); ++k) {
+            const Operand& o = ops[k];
+            bool dst = k + 1 == ops.size() && op != Op::Push && op != Op::Call && op != Op::Br &&
+                       !(op == Op::Mov && o.mode == Mode::Register && o.reg == 0);
+            addressOf(o);
+            if (o.mode != Mode::Register) continue;
+            if (!dst) {
+                read(o.reg);
+                continue;
+            }
+            bool onlyWrites = op == Op::Mov || op == Op::Clr || op == Op::Pop;
+            if (!onlyWrites) read(o.reg);
+            if (writes(op) && o.reg >= 4) def |= 1u << o.reg;
+        }
+    }
+
+    uint16_t resultRegisters() const {
+        if (!resultReads) return 0xf000;
+        auto it = resultReads->find(fn.name);
+        return it == resultReads->end() ? 0xf000 : it->second;
+    }
+
+    std::vector<int> successors(int b) const {
+        std::vector<int> s;
+        bool falls = true;
+        for (int k : blocks[b].insns) {
+            const Insn& i = insns[k];
+            if (isJump(i.info.op)) s.push_back(target(i));
+            if (i.info.op == Op::Br || (i.info.op == Op::Mov && i.in.operands[1].mode == Mode::Register &&
+                                        i.in.operands[1].reg == 0)) {
+                auto t = program.tables.find(i.in.operands[0].expr);
+                if (t == program.tables.end())
+                    refuse(i.in.line, "indirect jump through something other than a jump table");
+                for (const std::string& l : t->second) s.push_back(blockIndex(i.in.line, l));
+                falls = false;
+            }
+            if (endsFlow(i.info.op)) falls = false;
+        }
+        if (falls && b + 1 < static_cast<int>(blocks.size())) s.push_back(b + 1);
+        return s;
+    }
+
+    void computeRegisterLiveness() {
+        size_t n = blocks.size();
+        liveIn.assign(n, 0);
+        liveOut.assign(n, 0);
+        std::vector<std::vector<int>> succ(n);
+        for (size_t b = 0; b < n; ++b) succ[b] = successors(b);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (size_t b = n; b-- > 0;) {
+                uint16_t out = 0;
+                for (int t : succ[b]) out |= liveIn[t];
+                uint16_t live = out;
+                for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
+                    uint16_t use, def;
+                    useDef(insns[*it], use, def);
+                    live = (live & ~def) | use;
+                }
+                if (out != liveOut[b] || live != liveIn[b]) changed = true;
+                liveOut[b] = out;
+                liveIn[b] = live;
+            }
+        }
+    }
+
+    // ---- x86 forms that set flags differently from the MSP430 instruction
+    static bool incAsAdd(const Insn& i) {
+        bool twice = i.info.op == Op::Incd || i.info.op == Op::Decd;
+        return (i.liveAfter & C) || (twice && (i.liveAfter & V));
+    }
+
+    // The flag state after an instruction, as its 8086 translation leaves it.
+    static FlagState after(const Insn& i, FlagState s) {
+        const Op op = i.info.op;
+        FlagState all;
+        all.z = all.n = all.v = true;
+        auto with = [&](Carry c, bool v) {
+            FlagState r = all;
+            r.c = c;
+            r.v = v;
+            return r;
+        };
+        if (i.info.defines == 0 && op != Op::Call) {
+            // the emitter keeps the flags where they are live and may clobber them elsewhere
+            return i.liveAfter ? s : FlagState{};
+        }
+        switch (op) {
+        case Op::Add: case Op::Addc: case Op::Rla: return with(Carry::Same, true);
+        case Op::Sub: case Op::Subc: case Op::Cmp: case Op::Tst: return with(Carry::Inverted, true);
+        case Op::Inc: case Op::Incd:
+            if (incAsAdd(i)) return with(Carry::Same, true);
+            return with(Carry::Invalid, op == Op::Inc);
+        case Op::Dec: case Op::Decd:
+            if (incAsAdd(i)) return with(Carry::Inverted, true);
+            return with(Carry::Invalid, op == Op::Dec);
+        case Op::And: case Op::Bit: return with(Carry::NotZero, true);
+        case Op::Xor: return with(Carry::NotZero, false);
+        case Op::Inv: return i.liveAfter ? with(Carry::NotZero, false) : FlagState{};
+        case Op::Sxt: return i.liveAfter ? with(Carry::NotZero, true) : FlagState{};
+        case Op::Rra: return with(Carry::Same, true);
+        case Op::Rrc: {
+            FlagState r;
+            r.c = Carry::Same;
+            return r;
+        }
+        case Op::Clrc: case Op::Setc: {
+            FlagState r = s;
+            r.c = Carry::Same;
+            r.cZero = op == Op::Clrc;
+            return r;
+        }
+        default: return FlagState{};
+        }
+    }
+
+    void computeFlagStates() {
+        for (const Block& b : blocks) {
+            FlagState s;  // no flag lives across a label
+            for (int k : b.insns) {
+                Insn& i = insns[k];
+                i.before = s;
+                uint8_t need = i.info.uses;
+                if (need & ~s.valid()) {
+                    std::string which;
+                    for (auto [bit, name] : {std::pair{C, "C"}, {Z, "Z"}, {N, "N"}, {V, "V"}})
+                        if (need & bit & ~s.valid()) which += name;
+                    refuse(i.in.line, "'" + i.in.op + "' reads flag " + which +
+                                          " that no modelled instruction sets earlier in its block");
+                }
+                if (uses(i) & ~i.info.uses && !(s.valid() & (C | Z)))
+                    refuse(i.in.line, "status register read with neither C nor Z set in its block");
+                s = after(i, s);
+                if (endsFlow(i.info.op)) s = FlagState{};
+            }
+        }
+    }
+
+    // ---- the status register check (data flow over the function's control flow graph)
+    uint16_t statusTaint(const Insn& i) const {
+        uint16_t valid = (i.before.c != Carry::Invalid ? 1 : 0) | (i.before.z ? 2 : 0);
+        return static_cast<uint16_t>(~valid);
+    }
+
+    void checkStatusReads() {
+        bool any = false;
+        for (const Insn& i : insns) any |= (uses(i) & ~i.info.uses) != 0;
+        if (!any) return;
+        std::vector<Values> in(blocks.size());
+        std::vector<bool> seen(blocks.size(), false);
+        seen[0] = true;
+        std::vector<int> work{0};
+        while (!work.empty()) {
+            int b = work.back();
+            work.pop_back();
+            Values v = in[b];
+            bool falls = true;
+            auto pass = [&](int target) {
+                if (!seen[target]) {
+                    seen[target] = true;
+                    in[target] = v;
+                    work.push_back(target);
+                    return;
+                }
+                Values joined;
+                for (int r = 0; r < 16; ++r) joined[r] = join(in[target][r], v[r]);
+                if (joined != in[target]) {
+                    in[target] = joined;
+                    work.push_back(target);
+                }
+            };
+            for (int k : blocks[b].insns) {
+                const Insn& i = insns[k];
+                transfer(i, v);
+                if (isJump(i.info.op)) pass(target(i));
+                if (i.info.op == Op::Br) {
+                    const Operand& o = i.in.operands[0];
+                    auto t = program.tables.find(o.expr);
+                    if (t != program.tables.end())
+                        for (const std::string& l : t->second) pass(blockIndex(i.in.line, l));
+                }
+                if (endsFlow(i.info.op)) falls = false;
+            }
+            if (falls && b + 1 < static_cast<int>(blocks.size())) pass(b + 1);
+        }
+    }
+
+    int blockIndex(int line, const std::string& label) const {
+        auto it = blockOf.find(label);
+        if (it == blockOf.end()) refuse(line, "jump to " + label + " outside the function");
+        return it->second;
+    }
+    int target(const Insn& i) const { return blockIndex(i.in.line, i.in.operands[0].expr); }
+
+    void transfer(const Insn& i, Values& v) const {
+        const auto& ops = i.in.operands;
+        auto taintedUse = [&]() {
+            refuse(i.in.line, "status register bits other than C and Z reach '" + i.in.op + "'");
+        };
+        auto valueOf = [&](const Operand& o) -> Value {
+            if (o.mode == Mode::Register && o.reg == 2) return {statusTaint(i), false, 0};
+            if (o.mode == Mode::Register) return v[o.reg];
+            if (o.mode == Mode::Immediate && o.value())
+                return {0, true, static_cast<uint16_t>(*o.value())};
+            if (o.reg >= 0 && o.reg != 1 && v[o.reg].taint) taintedUse();
+            return {};
+        };
+        auto maybeOne = [](const Value& x) -> uint16_t { return x.known ? x.constant : 0xffff; };
+        auto smear = [](uint16_t t) -> uint16_t { return t ? static_cast<uint16_t>(~((t & -t) - 1)) : 0; };
+        const Op op = i.info.op;
+        if (op == Op::Call) {
+            uint16_t arguments = callArguments(ops[0]);
+            for (int r = 12; r <= 15; ++r)
+                if (v[r].taint && (arguments & (1u << r)))
+                    refuse(i.in.line, "status register bits other than C and Z reach a call in r" +
+                                          std::to_string(r));
+            for (int r : {11, 12, 13, 14, 15}) v[r] = {};
+            return;
+        }
+        if (op == Op::Ret) {
+            for (int r = 12; r <= 15; ++r)
+                if (v[r].taint && (resultRegisters() & (1u << r))) taintedUse();
+            return;
+        }
+        // v[0] stands for the flags: tainted where they come from tainted bits
+        if (uses(i) && v[0].taint) taintedUse();
+        if (i.info.defines) v[0] = {};
+        if (isJump(op)) return;
+        if (ops.empty()) return;
+        const Operand& d = ops.back();
+        Value s = ops.size() == 2 ? valueOf(ops[0]) : Value{};
+        if (d.mode != Mode::Register || d.reg < 4 || i.in.byte) {
+            // memory, the stack pointer, or a byte: only untainted values
+            if (s.taint) taintedUse();
+            if (d.mode == Mode::Register && d.reg >= 4) {
+                if (v[d.reg].taint && op != Op::Mov && op != Op::Clr) taintedUse();
+                if (writes(op)) v[d.reg] = {};
+            } else if (d.reg >= 0 && d.reg != 1 && v[d.reg].taint) {
+                taintedUse();
+            }
+            return;
+        }
+        Value& x = v[d.reg];
+        Value r;
+        switch (op) {
+        case Op::Mov: r = s; break;
+        case Op::Clr: r = {0, true, 0}; break;
+        case Op::And:
+            r.taint = (s.taint & maybeOne(x)) | (x.taint & maybeOne(s));
+            if (s.known && x.known) r = {r.taint, true, static_cast<uint16_t>(s.constant & x.constant)};
+            v[0].taint = r.taint;
+            break;
+        case Op::Bic: r.taint = (s.taint & maybeOne(x)) | x.taint; break;
+        case Op::Bis: r.taint = s.taint | x.taint; break;
+        case Op::Inv: r = x; r.known = false; v[0].taint = x.taint; break;
+        case Op::Bit:
+            v[0].taint = (s.taint & maybeOne(x)) | (x.taint & maybeOne(s));
+            r = x;
+            break;
+        case Op::Add: case Op::Sub: case Op::Addc: case Op::Subc: case Op::Rla:
+        case Op::Inc: case Op::Incd: case Op::Dec: case Op::Decd:
+            r.taint = smear(s.taint | x.taint);
+            v[0].taint = r.taint;
+            break;
+        case Op::Xor: r.taint = s.taint | x.taint; v[0].taint = r.taint; break;
+        case Op::Rra:
+            r.taint = static_cast<uint16_t>((x.taint >> 1) | (x.taint & 0x8000));
+            v[0].taint = x.taint;
+            break;
+        case Op::Pop: r = {}; break;
+        default:
+            if (x.taint || s.taint) taintedUse();
+            r = {};
+            if (!writes(op)) r = x;
+        }
+        x = r;
+    }
+
+    // ---- registers: r12, r13, r14 in AX, DX, CX; r11 and r15 in their memory words; the two
+    // most used of r4-r10 in SI and DI, the rest in their memory words.
+    void assignRegisters() {
+        for (int r = 0; r < 16; ++r) loc[r].word = "msp430_r" + std::to_string(r);
+        loc[12].x86 = AX;
+        loc[13].x86 = DX;
+        loc[14].x86 = CX;
+        loc[1].x86 = SP;
+        // the bytes SI or DI saves over the memory word: an address base no copy into BX, a
+        // word operand the memory reference; a byte operand less, as it goes through BL
+        std::array<int, 16> count{};
+        for (const Insn& i : insns)
+            for (const Operand& o : i.in.operands) {
+                if (o.reg < 4 || o.reg > 10) continue;
+                if (o.mode != Mode::Register) count[o.reg] += 4;
+                else if (i.info.op == Op::Push || i.info.op == Op::Pop) count[o.reg] += 3;
+                else count[o.reg] += i.in.byte ? 1 : 2;
+            }
+        std::vector<int> order;
+        for (int r = 4; r <= 10; ++r)
+            if (count[r] > 0) order.push_back(r);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count[a] > count[b]; });
+        if (order.size() > 0) loc[order[0]].x86 = SI;
+        if (order.size() > 1) loc[order[1]].x86 = DI;
+    }
+
+    // ---- emission
+    struct XOp {
+        enum Kind { Reg, Mem, Imm } kind = Reg;
+        int reg = NoReg;   // Reg
+        std::string text;  // Mem: the address; Imm: the expression
+        int base = NoReg;  // Mem: the base register in it
+    };
+
+    std::vector<std::pair<std::string, bool>> lines;  // this instruction's, with "clobbers flags"
+    std::vector<std::string> postLines;
+    bool bxBusy = false, bpBusy = false, bpPinned = false;
+    bool bpValid = false;
+    long bpOffset = 0;  // BP - the MSP430's SP
+    int lineNumber = 0;
+
+    void x(const std::string& text, bool clobbers = false) { lines.push_back({"\t" + text, clobbers}); }
+
+    static std::string render(const XOp& o, bool byte) {
+        switch (o.kind) {
+        case XOp::Reg: return byte ? byteName[o.reg] : wordName[o.reg];
+        case XOp::Mem: return o.text;
+        case XOp::Imm: return "$" + o.text;
+        }
+        return "";
+    }
+    static char suffix(bool byte) { return byte ? 'b' : 'w'; }
+    static bool hasByte(int reg) { return reg >= AX && reg <= BX; }
+
+    XOp regOp(int r) const {
+        if (loc[r].x86 != NoReg) return {XOp::Reg, loc[r].x86, "", NoReg};
+        return {XOp::Mem, NoReg, loc[r].word, NoReg};
+    }
+    std::string locText(int r) const { return render(regOp(r), false); }
+
+    std::string scratchBase(int r) {
+        if (!bxBusy) {
+            bxBusy = true;
+            x("movw " + locText(r) + ", %bx");
+            return "%bx";
+        }
+        if (!bpPinned && !bpBusy) {
+            bpBusy = true;
+            bpValid = false;
+            x("movw " + locText(r) + ", %bp");
+            return "%bp";
+        }
+        refuse(lineNumber, "operand combination needs a third scratch register");
+    }
+
+    XOp memory(const Operand& o, bool byte) {
+        if (o.mode == Mode::Absolute) return {XOp::Mem, NoReg, o.expr, NoReg};
+        std::string disp = o.mode == Mode::Indexed ? o.expr : "";
+        if (o.reg == 1) {
+            if (bpBusy) refuse(lineNumber, "operand combination needs a third scratch register");
+            if (!bpValid) {
+                // emitted ahead of the instruction's lines (and of a pushf around them)
+                bpCopyHere = true;
+                bpValid = true;
+                bpOffset = 0;
+            }
+            bpPinned = true;
+            return {XOp::Mem, NoReg, std::to_string(*o.value() - bpOffset) + "(%bp)", BP};
+        }
+        std::string base;
+        int baseReg;
+        if (loc[o.reg].x86 == SI || loc[o.reg].x86 == DI) {
+            base = wordName[loc[o.reg].x86];
+            baseReg = loc[o.reg].x86;
+        } else {
+            base = scratchBase(o.reg);
+            baseReg = base == "%bx" ? BX : BP;
+        }
+        if (o.mode == Mode::PostIncrement) {
+            int step = byte ? 1 : 2;
+            if (baseReg == SI || baseReg == DI) {
+                postLines.push_back("\tleaw " + std::to_string(step) + "(" + base + "), " + base);
+            } else if (loc[o.reg].x86 != NoReg) {
+                x("leaw " + std::to_string(step) + "(" + base + "), " + locText(o.reg));
+            } else {
+                x("addw $" + std::to_string(step) + ", " + locText(o.reg), true);
+            }
+        }
+        if (disp.empty() && baseReg == BP) disp = "0";
+        return {XOp::Mem, NoReg, disp + "(" + base + ")", baseReg};
+    }
+
+    // Loads a memory or immediate operand into BX (or BP, for a word) as a value.
+    XOp toScratch(const XOp& s, bool byte) {
+        if (s.kind == XOp::Reg && (s.reg == BX || s.reg == BP)) return s;
+        int target;
+        if (!bxBusy || s.base == BX) {
+            target = BX;
+            bxBusy = true;
+        } else if (!byte && !bpBusy && (!bpPinned || s.base == BP)) {
+            target = BP;
+            bpBusy = true;
+            bpValid = false;
+        } else {
+            refuse(lineNumber, "operand combination needs a third scratch register");
+        }
+        if (s.base == BP) bpPinned = false;
+        x(std::string("mov") + suffix(byte) + " " + render(s, byte) + ", " +
+          (byte ? byteName[target] : wordName[target]));
+        return {XOp::Reg, target, "", NoReg};
+    }
+
+    // The status register's C (bit 0) and Z (bit 1) in register t (AX, CX, DX or BX).
+    void statusInto(int t, const FlagState& s) {
+        std::string w = wordName[t], b = byteName[t];
+        if (s.c == Carry::NotZero) {
+            x("movw $1, " + w);
+            x("jnz 1f");
+            x("movb $2, " + b);
+            lines.push_back({"1:", false});
+            return;
+        }
+        x("movw $0, " + w);
+        if (s.z) {
+            x("jnz 1f");
+            x("movb $2, " + b);
+            lines.push_back({"1:", false});
+        }
+        if (s.c == Carry::Same) x("adcb $0, " + b, true);
+        if (s.c == Carry::Inverted) x("sbbb $-1, " + b, true);
+    }
+
+    XOp source(const Operand& o, bool byte, const FlagState& st) {
+        switch (o.mode) {
+        case Mode::Register: {
+            if (o.reg == 2) {
+                bxBusy = true;
+                statusInto(BX, st);
+                return {XOp::Reg, BX, "", NoReg};
+            }
+            XOp r = regOp(o.reg);
+            if (byte && r.kind == XOp::Reg && !hasByte(r.reg)) {
+                if (bxBusy) refuse(lineNumber, "byte operation between SI and DI");
+                bxBusy = true;
+                x("movw " + render(r, false) + ", %bx");
+                return {XOp::Reg, BX, "", NoReg};
+            }
+            return r;
+        }
+        case Mode::Immediate: return {XOp::Imm, NoReg, o.expr, NoReg};
+        default: return memory(o, byte);
+        }
+    }
+
+    bool isMemoryDestination(const Operand& d) const {
+        return d.mode != Mode::Register || loc[d.reg].x86 == NoReg;
+    }
+
+    // Makes a carry in CF with the MSP430's sense (same = true) or inverted.
+    void carryAs(const FlagState& s, bool same) {
+        if (s.c == Carry::NotZero) {
+            // CF = NOT ZF (same) or ZF
+            x(same ? "stc" : "clc");
+            x("jnz 1f");
+            x(same ? "cmc" : "cmc");
+            lines.push_back({"1:", false});
+            return;
+        }
+        bool isSame = s.c == Carry::Same;
+        if (isSame != same) x("cmc");
+    }
+
+    // op src, dst with the x86 mnemonic; the MSP430 order is AT&T's.
+    void binary(const Insn& i, const std::string& mnemonic, bool writesDst) {
+        const Operand& s = i.in.operands[0];
+        const Operand& d = i.in.operands[1];
+        bool byte = i.in.byte;
+        bool viaBx = byte && d.mode == Mode::Register && !hasByte(loc[d.reg].x86) && loc[d.reg].x86 != NoReg;
+        if (viaBx) {
+            bxBusy = true;
+            if (i.info.op != Op::Mov) x("movw " + locText(d.reg) + ", %bx");
+        }
+        if (viaBx && i.info.op == Op::Mov && s.mode == Mode::Register && s.reg != 2) {
+            // a byte copied between registers: the whole word, the high byte cleared below
+            x("movw " + locText(s.reg) + ", %bx");
+            finishByte(i, d, writesDst, viaBx);
+            return;
+        }
+        if (mnemonic == "add" && s.mode == Mode::Register && d.mode == Mode::Register && s.reg == d.reg &&
+            loc[d.reg].x86 == NoReg) {
+            // a memory word doubled: shifted in place, with add's flags
+            x(std::string("shl") + suffix(byte) + " " + loc[d.reg].word);
+            finishByte(i, d, writesDst, false);
+            return;
+        }
+        XOp S;
+        if (viaBx && s.mode == Mode::Register && s.reg == d.reg) {
+            S = {XOp::Reg, BX, "", NoReg};
+        } else if (viaBx && s.mode == Mode::Register && loc[s.reg].x86 != NoReg && !hasByte(loc[s.reg].x86)) {
+            // SI with DI: the word operation has the same low byte; only its flags differ
+            if (!i.liveAfter && (mnemonic == "add" || mnemonic == "sub" || mnemonic == "and" ||
+                                 mnemonic == "or" || mnemonic == "xor")) {
+                x(mnemonic + "w " + locText(s.reg) + ", %bx", true);
+            } else {
+                // the source's low byte in AL, AX kept in BP meanwhile
+                x("xchgw %ax, %bp");
+                x("movw " + locText(s.reg) + ", %ax");
+                x(mnemonic + "b %al, %bl", i.info.defines == 0);
+                x("xchgw %ax, %bp");
+                bpValid = false;
+            }
+            finishByte(i, d, writesDst, viaBx);
+            return;
+        } else {
+            S = source(s, byte, i.before);
+        }
+        if (S.kind == XOp::Mem && isMemoryDestination(d) && !viaBx) S = toScratch(S, byte);
+        XOp D = viaBx ? XOp{XOp::Reg, BX, "", NoReg} : destination(d, byte);
+        if (D.kind == XOp::Mem && S.kind == XOp::Mem) S = toScratch(S, byte);
+        x(mnemonic + suffix(byte) + " " + render(S, byte) + ", " + render(D, byte),
+          mnemonic != "mov" && i.info.defines == 0);
+        finishByte(i, d, writesDst, viaBx);
+    }
+
+    XOp destination(const Operand& d, bool byte) {
+        if (d.mode == Mode::Register) return regOp(d.reg);
+        return memory(d, byte);
+    }
+
+    // After a byte operation that wrote a register: the high byte cleared where it is read.
+    void finishByte(const Insn& i, const Operand& d, bool writesDst, bool viaBx) {
+        for (const std::string& l : postLines) lines.push_back({l, false});
+        postLines.clear();
+        if (!i.in.byte || !writesDst || d.mode != Mode::Register) return;
+        bool live = i.highLiveAfter & (1u << d.reg);
+        if (viaBx) {
+            if (live) x("movb $0, %bh");
+            x("movw %bx, " + locText(d.reg));
+            return;
+        }
+        if (!live) return;
+        if (loc[d.reg].x86 != NoReg) x(std::string("movb $0, ") + highName[loc[d.reg].x86]);
+        else x("movb $0, " + loc[d.reg].word + "+1");
+    }
+
+    // A one-operand instruction on dst, through BX where the 8086 form needs a register.
+    void unary(const Insn& i, const std::string& mnemonic) {
+        const Operand& d = i.in.operands[0];
+        bool byte = i.in.byte;
+        bool viaBx = byte && d.mode == Mode::Register && loc[d.reg].x86 != NoReg && !hasByte(loc[d.reg].x86);
+        XOp D;
+        if (viaBx) {
+            bxBusy = true;
+            x("movw " + locText(d.reg) + ", %bx");
+            D = {XOp::Reg, BX, "", NoReg};
+        } else {
+            D = destination(d, byte);
+        }
+        x(mnemonic + suffix(byte) + " " + render(D, byte), i.info.defines == 0);
+        finishByte(i, d, writes(i.info.op), viaBx);
+    }
+
+    void jump(const std::string& mnemonic, const std::string& target) { x(mnemonic + " " + target); }
+
+    void emitInstruction(const Insn& i) {
+        lineNumber = i.in.line;
+        bxBusy = bpBusy = bpPinned = false;
+        const auto& ops = i.in.operands;
+        const FlagState& st = i.before;
+        const bool byte = i.in.byte;
+        switch (i.info.op) {
+        case Op::Mov: {
+            const Operand& d = ops[1];
+            if (d.mode == Mode::Register && d.reg == 0) {
+                XOp S = source(ops[0], false, st);
+                x("jmp *" + render(S, false));
+                break;
+            }
+            if (ops[0].mode == Mode::Register && ops[0].reg == 2 && d.mode == Mode::Register &&
+                loc[d.reg].x86 != NoReg && hasByte(loc[d.reg].x86)) {
+                statusInto(loc[d.reg].x86, st);
+                break;
+            }
+            if (ops[0].mode == Mode::Register && d.mode == Mode::Register && ops[0].reg == d.reg &&
+                (!byte || loc[d.reg].x86 == NoReg || hasByte(loc[d.reg].x86))) {
+                if (byte) finishByte(i, d, true, false);
+                break;
+            }
+            binary(i, "mov", true);
+            break;
+        }
+        case Op::Add: binary(i, "add", true); break;
+        case Op::Addc: carryAs(st, true); binary(i, "adc", true); break;
+        case Op::Sub: binary(i, "sub", true); break;
+        case Op::Subc: carryAs(st, false); binary(i, "sbb", true); break;
+        case Op::Cmp: binary(i, "cmp", false); break;
+        case Op::And: binary(i, "and", true); break;
+        case Op::Bit: binary(i, "test", false); break;
+        case Op::Bis: binary(i, "or", true); break;
+        case Op::Xor: binary(i, "xor", true); break;
+        case Op::Bic: {
+            const Operand& s = ops[0];
+            if (s.mode == Mode::Immediate) {
+                Instruction copy = i.in;
+                if (auto v = s.value())
+                    copy.operands[0].expr = std::to_string(~*v & (byte ? 0xff : 0xffff));
+                else
+                    copy.operands[0].expr = "~(" + s.expr + ")";
+                Insn j = i;
+                j.in = copy;
+                binary(j, "and", true);
+            } else {
+                XOp S = source(s, byte, st);
+                S = toScratch(S, byte);
+                x(std::string("not") + suffix(byte) + " " + render(S, byte));
+                XOp D = destination(ops[1], byte);
+                x(std::string("and") + suffix(byte) + " " + render(S, byte) + ", " + render(D, byte), true);
+                finishByte(i, ops[1], true, false);
+            }
+            break;
+        }
+        case Op::Clr: {
+            const Operand& d = ops[0];
+            if (d.mode == Mode::Register && loc[d.reg].x86 != NoReg) {
+                std::string r = wordName[loc[d.reg].x86];
+                if (i.liveAfter) x("movw $0, " + r);
+                else x("xorw " + r + ", " + r, true);
+                break;
+            }
+            if (d.mode == Mode::Register && byte) {
+                x("movw $0, " + loc[d.reg].word);
+                break;
+            }
+            XOp D = destination(d, byte);
+            x(std::string("mov") + suffix(byte) + " $0, " + render(D, byte));
+            break;
+        }
+        case Op::Tst: {
+            const Operand& d = ops[0];
+            bool viaBx = byte && d.mode == Mode::Register && loc[d.reg].x86 != NoReg && !hasByte(loc[d.reg].x86);
+            if (d.mode == Mode::Register && loc[d.reg].x86 != NoReg && !viaBx) {
+                std::string r = byte ? byteName[loc[d.reg].x86] : wordName[loc[d.reg].x86];
+                x(std::string("test") + suffix(byte) + " " + r + ", " + r);
+            } else if (viaBx) {
+                x("movw " + locText(d.reg) + ", %bx");
+                x("testb %bl, %bl");
+            } else {
+                XOp D = destination(d, byte);
+                x(std::string("cmp") + suffix(byte) + " $0, " + render(D, byte));
+            }
+            break;
+        }
+        case Op::Inc: case Op::Incd: case Op::Dec: case Op::Decd: {
+            bool up = i.info.op == Op::Inc || i.info.op == Op::Incd;
+            bool twice = i.info.op == Op::Incd || i.info.op == Op::Decd;
+            if (incAsAdd(i)) {
+                Insn j = i;
+                j.in.operands.insert(j.in.operands.begin(), Operand{Mode::Immediate, -1, twice ? "2" : "1"});
+                binary(j, up ? "add" : "sub", true);
+            } else {
+                const Operand& d = ops[0];
+                if (twice && (byte || !(d.mode == Mode::Register && loc[d.reg].x86 != NoReg))) {
+                    Insn j = i;
+                    j.in.operands.insert(j.in.operands.begin(), Operand{Mode::Immediate, -1, "2"});
+                    binary(j, up ? "add" : "sub", true);
+                } else {
+                    unary(i, up ? "inc" : "dec");
+                    if (twice) {
+                        std::string again = lines.back().first;
+                        lines.push_back({again, false});
+                    }
+                }
+            }
+            break;
+        }
+        case Op::Inv:
+            if (i.liveAfter) {
+                Insn j = i;
+                j.in.operands.insert(j.in.operands.begin(), Operand{Mode::Immediate, -1, "-1"});
+                binary(j, "xor", true);
+            } else {
+                unary(i, "not");
+            }
+            break;
+        case Op::Rla: {
+            Insn j = i;
+            j.in.operands.insert(j.in.operands.begin(), ops[0]);
+            binary(j, "add", true);
+            break;
+        }
+        case Op::Rra: unary(i, "sar"); break;
+        case Op::Rrc:
+            if (st.cZero) {
+                unary(i, "shr");
+            } else {
+                carryAs(st, true);
+                unary(i, "rcr");
+            }
+            break;
+        case Op::Swpb: case Op::Sxt: {
+            const Operand& d = ops[0];
+            bool swap = i.info.op == Op::Swpb;
+            int r = d.mode == Mode::Register ? loc[d.reg].x86 : NoReg;
+            if (swap && r != NoReg && hasByte(r)) {
+                x(std::string("xchgb ") + highName[r] + ", " + byteName[r]);
+                break;
+            }
+            if (!swap && r == AX) {
+                x("cbw");
+            } else if (swap) {
+                XOp D = destination(d, false);
+                x("movw " + render(D, false) + ", %bx");
+                x("xchgb %bh, %bl");
+                x("movw %bx, " + render(D, false));
+            } else {
+                XOp D = destination(d, false);
+                x("xchgw %ax, " + render(D, false));
+                x("cbw");
+                x("xchgw %ax, " + render(D, false));
+            }
+            if (!swap && i.liveAfter) {
+                XOp D = destination(d, false);
+                if (D.kind == XOp::Reg) x("testw " + render(D, false) + ", " + render(D, false));
+                else x("cmpw $0, " + render(D, false));
+            }
+            break;
+        }
+        case Op::Push: {
+            XOp S = source(ops[0], false, st);
+            if (S.kind == XOp::Imm) S = toScratch(S, false);
+            x("pushw " + render(S, false));
+            bpOffset += 2;
+            break;
+        }
+        case Op::Pop: {
+            XOp D = destination(ops[0], false);
+            x("popw " + render(D, false));
+            bpOffset -= 2;
+            break;
+        }
+        case Op::Call: {
+            const Operand& t = ops[0];
+            if (t.mode == Mode::Immediate) x("call " + t.expr);
+            else x("call *" + render(source(t, false, st), false));
+            bpValid = false;
+            break;
+        }
+        case Op::Br: {
+            const Operand& t = ops[0];
+            if (t.mode == Mode::Immediate) x("jmp " + t.expr);
+            else x("jmp *" + render(source(t, false, st), false));
+            break;
+        }
+        case Op::Ret: x("ret"); break;
+        case Op::Jmp: jump("jmp", ops[0].expr); break;
+        case Op::Jeq: jump("je", ops[0].expr); break;
+        case Op::Jne: jump("jne", ops[0].expr); break;
+        case Op::Jhs: case Op::Jlo: {
+            bool hs = i.info.op == Op::Jhs;
+            const char* m = nullptr;
+            switch (st.c) {
+            case Carry::Same: m = hs ? "jc" : "jnc"; break;
+            case Carry::Inverted: m = hs ? "jnc" : "jc"; break;
+            case Carry::NotZero: m = hs ? "jnz" : "jz"; break;
+            case Carry::Invalid: refuse(i.in.line, "carry not set");
+            }
+            jump(m, ops[0].expr);
+            break;
+        }
+        case Op::Jl: jump("jl", ops[0].expr); break;
+        case Op::Jge: jump("jge", ops[0].expr); break;
+        case Op::Jn: jump("js", ops[0].expr); break;
+        case Op::Clrc: x("clc"); break;
+        case Op::Setc: x("stc"); break;
+        }
+        // stack pointer arithmetic moves the BP copy's offset
+        if ((i.info.op == Op::Add || i.info.op == Op::Sub) && ops.size() == 2 &&
+            ops[1].mode == Mode::Register && ops[1].reg == 1) {
+            long n = *ops[0].value();
+            bpOffset += i.info.op == Op::Sub ? n : -n;
+        }
+        flushLines(i);
+    }
+
+    bool bpCopyHere = false;  // this instruction's x(r1) operand needs BP = SP first
+
+    void flushLines(const Insn& i) {
+        bool clobbers = false;
+        for (auto& l : lines) clobbers |= l.second;
+        bool wrap = clobbers && i.info.defines == 0 && i.liveAfter != 0;
+        if (bpCopyHere) out.push_back("\tmovw %sp, %bp");
+        bpCopyHere = false;
+        if (wrap) out.push_back("\tpushf");
+        for (auto& l : lines) out.push_back(l.first);
+        if (wrap) out.push_back("\tpopf");
+        lines.clear();
+    }
+
+    void emit() {
+        out.push_back("");
+        out.push_back("\t.section\t.text." + fn.name + ",\"ax\",@progbits");
+        if (fn.global) out.push_back("\t.globl\t" + fn.name);
+        out.push_back("\t.type\t" + fn.name + ",@function");
+        out.push_back(fn.name + ":");
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            if (b > 0) {
+                out.push_back(blocks[b].label + ":");
+                bpValid = false;
+            }
+            for (int k : blocks[b].insns) emitInstruction(insns[k]);
+        }
+        for (const std::string& t : fn.trailer) out.push_back(t);
+    }
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+}  // namespace m2x
+
+int main(int argc, char** argv) {
+    using namespace m2x;
+    if (argc != 3) {
+        std::cerr << "usage: msp430to8086 INPUT.s OUTPUT.S\n";
+        return 2;
+    }
+    inputName = argv[1];
+    try {
+        std::vector<Line> lines = parseFile(readAll(argv[1]));
+        Program program = readProgram(lines);
+        std::vector<std::string> out = {"# translated from " + inputName + " by msp430to8086",
+                                        "\t.code16", "\t.arch i8086"};
+        std::vector<FunctionTranslator> functions;
+        for (const Function& f : program.functions) functions.emplace_back(f, program, out);
+        // Which of r12-r15 each function reads on entry, and which its callers read after
+        // calling it: to a fixed point. A function called from outside returns at most 32 bits
+        // (r12:r13); one called through a pointer, what is read after such calls.
+        std::map<std::string, uint16_t> calleeReads, resultReads;
+        resultReads["*"] = 0;
+        for (auto& f : functions) {
+            calleeReads[f.name()] = 0;
+            resultReads[f.name()] = 0;
+        }
+        for (const Function& f : program.functions)
+            if (f.global) resultReads[f.name] = 0x3000;
+        for (auto& f : functions) {
+            f.calleeReads = &calleeReads;
+            f.resultReads = &resultReads;
+        }
+        for (bool changed = true; changed;) {
+            changed = false;
+            std::map<std::string, uint16_t> results = resultReads;
+            for (auto& f : functions) {
+                f.analyse();
+                uint16_t reads = f.entryLive() & 0xf000;
+                if (reads != calleeReads[f.name()]) {
+                    calleeReads[f.name()] = reads;
+                    changed = true;
+                }
+                f.noteResultReads(results);
+            }
+            for (const Function& f : program.functions)
+                if (program.addressTaken.count(f.name)) results[f.name] |= results["*"];
+            if (results != resultReads) {
+                resultReads = results;
+                changed = true;
+            }
+        }
+        for (auto& f : functions) f.translate();
+        out.push_back("");
+        for (const std::string& l : program.data) out.push_back(l);
+        std::ofstream o(argv[2], std::ios::binary);
+        for (const std::string& l : out) o << l << "\n";
+        if (!o) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+    } catch (const Refusal& r) {
+        std::cerr << inputName << ":" << r.line << ": " << r.what() << "\n";
+        std::remove(argv[2]);
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "msp430to8086: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
