@@ -59,10 +59,7 @@ uint8_t windows() {
         regs.dx = 0x0001;
         regs.di = 0x0300;
         callWithRegisters(0x2F);
-        if (regs.cx == 0) {
-            regs.ax = 0x1606;
-            callWithRegisters(0x2F);
-        }
+        if (regs.cx == 0) systemCall(0x2F, 0x1606, 0x0001);  // the flags again, not what was left
     }
     return numberResult(seen != 0);
 }

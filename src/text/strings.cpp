@@ -43,13 +43,16 @@ bool standardInputIsConsole() {
 // as buffered input echoes it.
 void lineSource() {
     showPrompt();
-    platform::Registers& regs = clearedRegisters();
+    // Each call's registers are set after the device check, which leaves the record as DOS
+    // returned it.
+    platform::Registers& regs = registers;
     if (standardInputIsConsole()) {
         result.capacity = 255;
         regs.ax = 0x0A00;
         callWithBuffer(&result);
     } else {
         regs.ax = 0x3F00;
+        regs.bx = 0;    // standard input
         regs.cx = 254;  // as many as buffered input takes
         callWithBuffer(result.text);
         const uint8_t count = regs.carry() ? 0 : regs.al();

@@ -85,7 +85,9 @@ TEST(Windows, BothChecksAndTheBroadcasts) {
         EXPECT_EQ(startup.cx, 0);
         EXPECT_EQ(startup.dx, 0x0001);
         EXPECT_EQ(startup.di, 0x0300);
-        if (sent.size() > 1) EXPECT_EQ(sent[1].ax, 0x1606);
+        if (sent.size() < 2) continue;
+        EXPECT_EQ(sent[1].ax, 0x1606);
+        EXPECT_EQ(sent[1].dx, 0x0001);  // the flags again, not what the start-up's answer left
     }
 }
 
