@@ -35,6 +35,7 @@ set(KIV_SOURCES ${PROJECT_SOURCE_DIR}/src/kiv/kiv.cpp)
 
 set(SIM_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/sim/machine.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/sim/program_state.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/device.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/memory.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/sim/processes.cpp

@@ -56,11 +56,6 @@ void runCounterAndBanner() {
 
 extern "C" void vokMain() {
     using namespace vok;
-    // What a run reads before it writes; the rest of the result's text is written before it
-    // is read. (Starting from a cleared bss, a first run needs none of this.)
-    clearResult();
-    result.parentBlock = false;
-    traceEnabled = false;
     if (!bannerIntact()) invalidCommandExit();
     runCounterAndBanner();
     if (majorOf(reportedDosVersion()) == 0) {

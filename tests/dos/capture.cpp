@@ -35,12 +35,15 @@
 // Writes NAME.OUT and NAME.ERR (the program's standard output and error) and NAME.RES, one
 // line:
 //   exit=N type=N envsize=N envfree=N exec=ok|err<code>|none keysleft=N time=HHMM ticks=N
-//   int1b=same|moved [psp=N base=N] [errorlevel=N] keywords=HHHH,...
+//   int1b=same|SSSS:OOOO int23=same|SSSS:OOOO breakbit=0|1 [psp=N base=N] [errorlevel=N]
+//   keywords=HHHH,...
 // where envsize and envfree describe the parent's environment before the run, keysleft
 // counts the keys the program left unread (without PROGRAM: the keys in the buffer, which
 // is emptied only then), time is DOS's time of day just before it, ticks
-// is how long the run took in timer ticks, int1b says whether the INT 1Bh vector after the run
-// is the one before it, and with -p psp is the program's PSP segment and base the kilobytes
+// is how long the run took in timer ticks, int1b and int23 say whether the INT 1Bh and INT 23h
+// vectors after the run are the ones before it (or give the one after), breakbit is bit 7 of
+// 40:71h after the run, the BIOS's note of a Ctrl-Break (cleared then, so that the next run
+// starts without it), and with -p psp is the program's PSP segment and base the kilobytes
 // of base memory (INT 12h), and keywords the first 8 keys left. Without PROGRAM only NAME.RES
 // is written (exec=none), exit and type then being those of the program that ran last. The
 // screen file is asked for only where it is checked, and only down to the last row checked: a
@@ -226,6 +229,7 @@ void setDate(const Date& date) {
 constexpr uint16_t biosData = 0x40;
 constexpr uint16_t keptDateOffset = 0xF0;
 constexpr uint16_t keptDateMark = 0x4B44;  // "DK": the four bytes after it hold a date
+constexpr uint16_t breakFlagOffset = 0x71;  // bit 7: the BIOS saw Ctrl-Break
 
 void keepDate(const Date& wanted) {
     Date before = currentDate();
@@ -394,6 +398,18 @@ void put(const char* text) { report.put(text); }
 void putField(const char* label, uint16_t value) {
     report.put(label);
     report.putNumber(value);
+}
+
+// "same" when the vector is the one before the run, else SSSS:OOOO.
+void putVector(const char* label, uint32_t vector, uint32_t before) {
+    report.put(label);
+    if (vector == before) {
+        report.put("same");
+        return;
+    }
+    report.putHexWord(static_cast<uint16_t>(vector >> 16));
+    report.put(":");
+    report.putHexWord(static_cast<uint16_t>(vector));
 }
 
 // --- The run -----------------------------------------------------------------------------------
@@ -676,7 +692,8 @@ extern "C" void captureMain() {
     uint16_t execError = 0;
     uint16_t timeBefore = 0;
     uint16_t ticks = 0;
-    uint32_t breakVector = vectorOf(0x1B);
+    const uint32_t breakVector = vectorOf(0x1B);
+    const uint32_t ctrlCVector = vectorOf(0x23);
     bool ran = programName[0] != '\0';
     const Date wanted{static_cast<uint16_t>(wantedDate / 10000),
                       platform::pair(static_cast<uint8_t>(wantedDate / 100 % 100), static_cast<uint8_t>(wantedDate % 100))};
@@ -799,7 +816,11 @@ extern "C" void captureMain() {
     putField(" keysleft=", keysLeft);
     putField(" time=", timeBefore);
     putField(" ticks=", ticks);
-    put(vectorOf(0x1B) == breakVector ? " int1b=same" : " int1b=moved");
+    putVector(" int1b=", vectorOf(0x1B), breakVector);
+    putVector(" int23=", vectorOf(0x23), ctrlCVector);
+    const uint8_t breakBit = peekByte(biosData, breakFlagOffset) >> 7;
+    putField(" breakbit=", breakBit);
+    if (breakBit != 0) pokeByte(biosData, breakFlagOffset, peekByte(biosData, breakFlagOffset) & 0x7F);
     if (probe) {
         putField(" psp=", loaded.psp);
         regs = {};
@@ -809,11 +830,8 @@ extern "C" void captureMain() {
     if (levelGiven) putField(" errorlevel=", level);
     put(" keywords=");
     for (uint8_t i = 0; i < keysLeft && i < reportedKeyWords; ++i) {
-        static const char digits[] = "0123456789ABCDEF";
-        char word[] = ",0000";
-        for (int d = 0; d < 4; ++d)
-            word[1 + d] = digits[leftKeyWords[i] >> (12 - 4 * d) & 15];
-        put(i == 0 ? word + 1 : word);
+        if (i != 0) put(",");
+        report.putHexWord(leftKeyWords[i]);
     }
     put("\r\n");
     int32_t res = createFile("RES");

@@ -66,6 +66,40 @@ std::vector<std::string> malformedEntries(const std::string& listing) {
     return problems;
 }
 
+// What every run must leave of the machine: INT 1Bh and INT 23h as it found them, and the
+// BIOS's break bit clear.
+void checkMachineLeft(const Outcome& outcome, std::vector<std::string>& problems) {
+    const std::pair<const char*, const char*> vectors[] = {{"int1b", "INT 1Bh"}, {"int23", "INT 23h"}};
+    for (const auto& [key, name] : vectors)
+        if (field(outcome, key) != "same")
+            problems.push_back(std::string(name) + " after the run is not the vector before it: " + field(outcome, key));
+    if (field(outcome, "breakbit") != "0")
+        problems.push_back("the BIOS's break bit (40:71h bit 7) after the run: breakbit=" + field(outcome, "breakbit"));
+}
+
+// A run that DOS ended on a typed Ctrl-C (dosmayend): exit code 0 and the environment as it was.
+void checkEndedByDos(const Outcome& outcome, std::vector<std::string>& problems) {
+    if (resNumber(outcome, "exit") != 0)
+        problems.push_back("DOS ended the run (termination type 1), but with exit code " + field(outcome, "exit"));
+    for (const std::string& change : environmentChanges(outcome))
+        if (change.rfind("v$$", 0) != 0) problems.push_back("DOS ended the run, yet it changed " + show(change));
+    checkMachineLeft(outcome, problems);
+}
+
+// What the problems of a run are about: its command line, the banner, the counter and the
+// variables it changed.
+std::string runSummary(const Scenario& s, const Outcome& outcome) {
+    bool isBatch = !s.batch.empty();
+    auto counter = valuesOf(outcome.after, "v$$");
+    std::string changes;
+    for (const std::string& change : environmentChanges(outcome))
+        changes += " " + show(change);
+    return "(" + std::string(isBatch ? "" : "run: ") + s.run + "; banner " +
+           (isBatch ? "hidden" : s.expectBanner ? "expected" : "not expected") +
+           ", v$$ after: " + (counter.empty() ? "absent" : show(counter[0])) + "; changed:" +
+           (changes.empty() ? " nothing" : changes) + "; files " + s.file + ".*)";
+}
+
 }  // namespace
 
 std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, const Outcome& helper) {
@@ -97,6 +131,11 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
     }
     for (const std::string& file : outcome.missing)
         problems.push_back("no " + file + " came back");
+    if (s.dosMayEnd && resNumber(outcome, "type") == 1) {
+        checkEndedByDos(outcome, problems);
+        if (!problems.empty()) problems.push_back(runSummary(s, outcome));
+        return problems;
+    }
     if (!isBatch && resNumber(outcome, "type") != s.termination)
         problems.push_back("termination type " + field(outcome, "type") + ", expected " + std::to_string(s.termination));
 
@@ -150,8 +189,7 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
             problems.push_back("the run took " + std::to_string(ticks) + " ticks, expected " +
                                std::to_string(s.tickRange->first) + " to " + std::to_string(s.tickRange->second));
     }
-    if (field(outcome, "int1b") != "same")
-        problems.push_back("INT 1Bh after the run is not the vector before it: int1b=" + field(outcome, "int1b"));
+    checkMachineLeft(outcome, problems);
 
     checkVariables("", outcome.after, s.vars, s.novars, measured, problems);
     checkVariables("in the primary shell ", outcome.primary, s.primaryVars, s.primaryNovars, measured,
@@ -206,16 +244,7 @@ std::vector<std::string> compare(const Scenario& s, const Outcome& outcome, cons
             problems.push_back("variables moved out of their order");
     }
 
-    if (!problems.empty()) {
-        auto counter = valuesOf(outcome.after, "v$$");
-        std::string changes;
-        for (const std::string& change : environmentChanges(outcome))
-            changes += " " + show(change);
-        problems.push_back("(" + std::string(isBatch ? "" : "run: ") + s.run + "; banner " +
-                           (isBatch ? "hidden" : s.expectBanner ? "expected" : "not expected") +
-                           ", v$$ after: " + (counter.empty() ? "absent" : show(counter[0])) + "; changed:" +
-                           (changes.empty() ? " nothing" : changes) + "; files " + s.file + ".*)");
-    }
+    if (!problems.empty()) problems.push_back(runSummary(s, outcome));
     return problems;
 }
 

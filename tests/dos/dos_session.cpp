@@ -390,8 +390,8 @@ long freeBytes(const fs::path& image) {
     return digits.empty() ? -1 : std::stol(digits);
 }
 
-// A copy of the FreeDOS diskette with the work directory's DOS files in \T and an
-// AUTOEXEC.BAT that runs RUN.BAT there.
+// A copy of the FreeDOS diskette, labelled as the options say, with the work directory's DOS
+// files in \T and an AUTOEXEC.BAT that runs RUN.BAT there.
 fs::path prepareImage(const SessionOptions& options, const fs::path& work) {
     fs::path image = work / "freedos.img";
     fs::copy_file(*options.freedos, image, fs::copy_options::overwrite_existing);
@@ -403,6 +403,7 @@ fs::path prepareImage(const SessionOptions& options, const fs::path& work) {
         setenv("MTOOLS_NO_VFAT", "1", 1);
         setenv("MTOOLS_SKIP_CHECK", "1", 1);
     });
+    if (!options.diskLabel.empty()) mtoolsOrThrow("mlabel", image, {"::" + options.diskLabel});
     writeFile(work / "autoexec.bat", "@ECHO OFF\r\nCD \\" + freedosDirectory + "\r\nCALL RUN.BAT\r\n");
     mtoolsOrThrow("mcopy", image, {"-o", (work / "autoexec.bat").string(), "::AUTOEXEC.BAT"});
     mtoolsOrThrow("mmd", image, {"::" + freedosDirectory});

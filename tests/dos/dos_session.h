@@ -60,6 +60,7 @@ struct SessionOptions {
     std::string dosbox;
     fs::path dosDir;
     std::optional<fs::path> freedos;  // the boot diskette; DOSBox's own DOS without
+    std::string diskLabel;            // the volume label of its copy, when not empty (mlabel)
     std::optional<fs::path> work;
     bool keep = false;
     int timeout = defaultTimeoutSeconds;

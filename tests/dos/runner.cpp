@@ -51,6 +51,8 @@ namespace {
 
 constexpr int skippedExitCode = 77;
 constexpr size_t scenariosPerQemuBoot = 40;
+// The scenarios' FreeDOS diskette: a label of all the eleven characters a label can have.
+const std::string scenarioDiskLabel = "ABCDEFGHIJK";
 
 // One run of the interactive mode: a VOK command line, any DOS command line (a line of a batch
 // file of its own) or a batch file, with the keys typed for it.
@@ -103,6 +105,7 @@ void runBoot(const Options& options, Boot& boot) {
     prepareFiles(work, scenarios);
     writeBatchFiles(work, "", scenarios, true);
     SessionOptions session = options;
+    session.diskLabel = scenarioDiskLabel;
     if (dos == Dos::qemu) session.machine = words(scenarios.front().machine);
     for (const Scenario& s : scenarios)
         for (const auto& [milliseconds, key] : s.typed)

@@ -73,6 +73,7 @@ struct Scenario {
     // Expected; placeholders and escapes still in.
     std::string exitCode = "0";
     int termination = 0;  // the termination type CAPTURE reports: 1 when DOS ended it on Ctrl-C
+    bool dosMayEnd = false;  // or DOS ends it on a typed Ctrl-C it saw first, the environment kept
     std::vector<std::pair<std::string, std::string>> vars;
     std::vector<std::string> novars;
     std::vector<std::pair<std::string, std::string>> primaryVars;  // after the secondary shell ended

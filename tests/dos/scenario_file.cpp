@@ -304,6 +304,9 @@ const Key keys[] = {
          s.termination = static_cast<int>(parseNumber(value, "termination"));
      },
      Use::runOnly},
+    {"dosmayend",
+     [](Scenario& s, const std::string& value, const Place&) { s.dosMayEnd = onlyYes("dosmayend", value); },
+     Use::runOnly},
     {"var", [](Scenario& s, const std::string& value, const Place&) { readVar(s.vars, "var", value); }, Use::any},
     {"novar", [](Scenario& s, const std::string& value, const Place&) { s.novars.push_back(value); }, Use::any},
     {"screen",
@@ -429,6 +432,8 @@ void finishScenario(Scenario& s, const std::vector<const Key*>& used) {
         throw FileError{"scenario " + s.name + ": primaryvar and primarynovar need shell: secondary"};
     // Typed keys, a restart and a machine's options are QEMU's alone.
     if (s.bootFlag && !s.restart) throw FileError{"scenario " + s.name + ": bootflag goes with restart: yes"};
+    if (s.dosMayEnd && (s.typed.empty() || s.termination != 0))
+        throw FileError{"scenario " + s.name + ": dosmayend goes with typed keys and a run that DOS does not end"};
     if (!s.typed.empty() || s.restart || (!s.machine.empty() && s.machine != dosboxMachine)) {
         if (s.onlyOn == Dos::dosbox) throw FileError{"scenario " + s.name + ": type, restart and machine are QEMU's"};
         s.onlyOn = Dos::qemu;

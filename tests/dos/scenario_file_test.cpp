@@ -125,6 +125,10 @@ TEST(ScenarioFile, ErrorsNameTheLine) {
          ":1: scenario a: fileafter and nofileafter go with batch:"},
         {"scenario: a\nrun: VOK.EXE R\nprimaryvar: X=1\n",
          ":1: scenario a: primaryvar and primarynovar need shell: secondary"},
+        {"scenario: a\nrun: VOK.EXE C /C\ndosmayend: yes\n",
+         ":1: scenario a: dosmayend goes with typed keys and a run that DOS does not end"},
+        {"scenario: a\nrun: VOK.EXE C /C\ntype: 900 ctrl-c\ndosmayend: yes\ntermination: 1\n",
+         ":1: scenario a: dosmayend goes with typed keys and a run that DOS does not end"},
         {"scenario: a\nrun: VOK.EXE R\nstdout: \\q\n", ":3: unknown escape \\q"},
         {"scenario: a\nrun: VOK.EXE R\nstdout: {nosuch}\n", ":3: unknown placeholder {nosuch}"},
     };

@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 struct TextLine {
-    char text[192];
+    char text[255];
     uint8_t length;
 
     void put(const char* more) {
@@ -22,5 +22,12 @@ struct TextLine {
         } while (value != 0);
         while (n > 0 && length < sizeof text)
             text[length++] = digits[--n];
+    }
+
+    // Four upper-case hexadecimal digits.
+    void putHexWord(uint16_t value) {
+        static const char digits[] = "0123456789ABCDEF";
+        for (int shift = 12; shift >= 0 && length < sizeof text; shift -= 4)
+            text[length++] = digits[value >> shift & 15];
     }
 };

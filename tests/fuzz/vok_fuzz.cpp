@@ -82,9 +82,6 @@ void fuzzedProgram() {
     }
     wordLetter = psp[0x5D];
     wordSecond = psp[0x5E];
-    // A run that ends before its parse (DOS 1) leaves the defaults for the checks below, not the
-    // previous run's command.
-    const_cast<vok::CommandContext&>(vok::context) = vok::CommandContext{};
     vokMain();
 }
 

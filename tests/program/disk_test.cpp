@@ -116,6 +116,8 @@ TEST(Label, TrimmedLabelAndExactComparison) {
     const test::SetUp disks = [](Pc& pc) {
         test::oldValue(pc);
         pc.setDisk('A', {512, 1, 2847, 2847, "MY DISK"});
+        pc.setDisk('B', {512, 1, 2847, 2847, "ABCDEFGHIJK"});
+        pc.setDiskette('B', {});
         pc.setDisk('D', {512, 1, 10, 10, ""});
         pc.setDisk('E', {512, 1, 10, 10, "  \x01"});
     };
@@ -126,6 +128,10 @@ TEST(Label, TrimmedLabelAndExactComparison) {
             {.arguments = "LE \"my disk\" A:", .value = "MY DISK"},
             {.arguments = "LE \"MY DIS\" A:", .value = "MY DISK"},
             {.arguments = "LE \"MY DISK \" A:", .value = "MY DISK"},
+            // all eleven characters: the search pattern's last "?" too
+            {.arguments = "L B:", .exitCode = 1, .value = "ABCDEFGHIJK"},
+            {.arguments = "LE \"ABCDEFGHIJK\" B:", .exitCode = 1, .value = "ABCDEFGHIJK"},
+            {.arguments = "LE \"ABCDEFGHIJ\" B:", .value = "ABCDEFGHIJK"},
             {.arguments = "L", .exitCode = 1, .value = "HARD DISK"},
             {.arguments = "L D:"},
             {.arguments = "L E:", .exitCode = 1},  // only blanks and controls: empty

@@ -379,4 +379,20 @@ TEST(BreakGuard, HooksInt23hFirstAndPutsItBackLast) {
     EXPECT_EQ(vectorTableWrites(open), std::vector<uint32_t>{}) << "without /C nothing is hooked";
 }
 
+// A run that DOS ended inside the guard leaves its nesting depth behind in the program's
+// memory; the next run, loaded afresh, hooks the vectors again.
+TEST(BreakGuard, NextRunAfterOneThatDosEndedInsideTheGuardHooksAgain) {
+    bool endedByDos = false;
+    for (int phase = 0; phase < 8 && !endedByDos; ++phase) {
+        Pc pc;
+        pc.queueKeys({{ctrlC, 20 + phase / 8.0}});
+        endedByDos = pc.vok("C /C /W3 /K").byCtrlC;
+    }
+    ASSERT_TRUE(endedByDos);
+    Pc pc;
+    pc.queueKeys({{keyA, 5}});
+    pc.vok("C /C");
+    EXPECT_EQ(vectorTableWrites(pc).size(), 16u);
+}
+
 }  // namespace

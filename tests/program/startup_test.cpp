@@ -174,13 +174,15 @@ TEST(Startup, CounterEdgeValues) {
 }
 
 TEST(Startup, AlteredBannerIsAnInvalidCommand) {
-    // The test changes the banner in the program's data as a patched file would.
+    // The banner changed in the image DOS loaded, as from a patched file.
+    struct Patched {
+        static void run() {
+            reinterpret_cast<char*>(&vok::banner)[5] = 'X';
+            vokMain();
+        }
+    };
     Pc pc;
-    char* text = reinterpret_cast<char*>(&vok::banner);
-    char saved = text[5];
-    text[5] = 'X';
-    sim::RunResult r = pc.vok("R 5");
-    text[5] = saved;
+    sim::RunResult r = pc.run(Patched::run, " R 5");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(pc.standardError, test::invalidCommand);
     EXPECT_EQ(pc.variable("VOK"), std::nullopt);

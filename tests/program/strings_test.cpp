@@ -168,6 +168,19 @@ TEST(Strings, LineFromRedirectedStandardInput) {
     EXPECT_EQ(pc.variable("VOK"), std::string(254, 'q'));
 }
 
+// A read that fails gives no line: an empty value and exit code 0, also on a run whose banner
+// left the run counter's "0" in the result's text.
+TEST(Strings, FailedReadFromStandardInput) {
+    expectRuns({
+        {.arguments = "ZE", .environment = {{"v$$=0", "VOK=old"}}, .standardInputError = 5, .output = "\r\n\r"},
+        {.arguments = "ZE",
+         .environment = {{"VOK=old"}},
+         .standardInput = "text\r\n",
+         .standardInputError = 6,
+         .output = test::banner + "\r\n\r"},
+    });
+}
+
 // A NUL ends the line as a CR does: nothing behind it reaches the environment.
 TEST(Strings, NulEndsTheLineFromStandardInput) {
     using namespace std::string_literals;

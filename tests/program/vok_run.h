@@ -53,6 +53,7 @@ struct RunCase {
     std::optional<Clock> clock = {};
     std::optional<sim::Country> country = {};
     std::optional<std::string> standardInput = {};                // redirected from a file with this text
+    uint16_t standardInputError = 0;                              // its handle reads fail with this DOS error
     std::vector<std::pair<std::string, std::string>> files = {};  // full path, contents
     std::function<void(Pc&)> setUp = {};                          // last, before the run
     // Expected
@@ -102,6 +103,7 @@ inline void runOn(Pc& pc, const RunCase& c) {
     }
     if (c.country) pc.setCountry(*c.country);
     if (c.standardInput) pc.setStandardInput(*c.standardInput);
+    if (c.standardInputError != 0) pc.failStandardInputReads(c.standardInputError);
     for (const auto& [path, contents] : c.files)
         pc.addTextFile(path, contents);
     if (c.setUp) c.setUp(pc);

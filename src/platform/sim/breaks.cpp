@@ -10,6 +10,9 @@ namespace sim {
 
 namespace {
 
+// In the program's memory, with its other static state (program_state.ld).
+[[gnu::section("program_state")]] platform::BreakGuard guardData{};
+
 constexpr uint8_t breakVector = 0x1B;
 constexpr uint8_t ctrlCVector = 0x23;
 
@@ -23,6 +26,8 @@ bool isAt(platform::FarPointer pointer, uint16_t segment, uint16_t offset) {
 
 }  // namespace
 
+platform::BreakGuard& Breaks::guard() { return guardData; }
+
 Breaks::Breaks(Memory& memory) : memory_(memory) {
     memory_.setVector(breakVector, dosBreakHandlerSegment, dosBreakHandler);
 }
@@ -30,7 +35,7 @@ Breaks::Breaks(Memory& memory) : memory_(memory) {
 void Breaks::ctrlBreak() {
     platform::FarPointer handler = vectorOf(memory_, breakVector);
     if (isAt(handler, programPspSegment, guardBreakHandler)) {
-        guard_.breakSeen = 1;
+        guard().breakSeen = 1;
         memory_.at(biosData, bda::breakFlag) &= 0x7F;
     } else if (isAt(handler, dosBreakHandlerSegment, dosBreakHandler)) {
         dosBreak_ = true;
@@ -48,9 +53,9 @@ bool Breaks::ctrlC() { return ctrlCAt(vectorOf(memory_, ctrlCVector), 0); }
 bool Breaks::ctrlCAt(platform::FarPointer handler, int depth) {
     if (isAt(handler, programPspSegment, guardCtrlCHandler)) {
         if (depth > 0) return true;  // the guard saved itself: nothing further to go to
-        memory_.setVector(breakVector, guard_.savedBreakVector.segment, guard_.savedBreakVector.offset,
+        memory_.setVector(breakVector, guard().savedBreakVector.segment, guard().savedBreakVector.offset,
                           Writer::program);
-        return ctrlCAt(guard_.savedCtrlCVector, depth + 1);
+        return ctrlCAt(guard().savedCtrlCVector, depth + 1);
     }
     return handler.segment == biosCode;  // an IRET in ROM lets DOS go on
 }

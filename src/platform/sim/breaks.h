@@ -27,14 +27,14 @@ public:
     // INT 23h: false when the handler lets DOS end the program.
     bool ctrlC();
 
-    // The guard's data in the running program.
-    platform::BreakGuard& guard() { return guard_; }
+    // The guard's data in the running program's memory (its bss under DOS): part of the
+    // programs' static state (program_state.h), which every run starts from afresh.
+    static platform::BreakGuard& guard();
 
 private:
     bool ctrlCAt(platform::FarPointer handler, int depth);
 
     Memory& memory_;
-    platform::BreakGuard guard_{};
     bool dosBreak_ = false;
 };
 

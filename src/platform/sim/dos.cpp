@@ -280,6 +280,11 @@ void Dos::int21(Registers& regs, void* buffer) {
         case 0x3F: {
             if (regs.bx != 0 && fileRead_ && fileRead_(regs, buffer)) break;
             if (regs.bx != 0 || !standardInput_) notImplemented(0x21, regs);
+            if (inputReadError_ != 0) {
+                regs.ax = inputReadError_;
+                setFlag(regs, carryFlag, true);
+                break;
+            }
             size_t count = std::min<size_t>(regs.cx, standardInput_->size() - inputRead_);
             for (size_t i = 0; i < count; ++i) {
                 memory_.setCallerByte(regs.ds, regs.dx, buffer, i,

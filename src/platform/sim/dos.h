@@ -41,6 +41,12 @@ public:
         standardInput_ = text;
         inputRead_ = 0;
     }
+    // Every handle read of standard input fails with this DOS error code; standard input
+    // stays redirected (an empty file unless set).
+    void failStandardInputReads(uint16_t dosError) {
+        if (!standardInput_) setStandardInput("");
+        inputReadError_ = dosError;
+    }
     // As PSP word 40h and function 30h give it: minor << 8 | major.
     uint16_t versionWord() const { return platform::pair(minor_, major_); }
     // What function 3306h gives instead (DOS 5 on), and 3305h's boot drive (1 = A:).
@@ -90,6 +96,7 @@ private:
     std::optional<uint8_t> pendingScanCode_;  // the second byte of an extended key
     std::optional<std::string> standardInput_;
     size_t inputRead_ = 0;
+    uint16_t inputReadError_ = 0;  // 0: reads succeed
 };
 
 }  // namespace sim

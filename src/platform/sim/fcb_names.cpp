@@ -79,4 +79,10 @@ ParsedName parseFileName(const std::function<uint8_t(size_t)>& at, uint8_t contr
 
 bool isCommandDelimiter(uint8_t c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '='; }
 
+bool fcbNameMatches(const uint8_t (&pattern)[11], const uint8_t (&name)[11]) {
+    for (size_t i = 0; i < 11; ++i)
+        if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+    return true;
+}
+
 }  // namespace sim

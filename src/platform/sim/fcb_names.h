@@ -25,4 +25,8 @@ ParsedName parseFileName(const std::function<uint8_t(size_t)>& at, uint8_t contr
 // Between the two FCB words COMMAND.COM skips to one of these, a switch character or the end.
 bool isCommandDelimiter(uint8_t c);
 
+// Whether the 11 bytes of an FCB's name and extension match a directory entry's 11 (blank
+// padded) as DOS's FCB search matches them: "?" takes any byte, every other byte only itself.
+bool fcbNameMatches(const uint8_t (&pattern)[11], const uint8_t (&name)[11]);
+
 }  // namespace sim

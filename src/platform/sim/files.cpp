@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/sim/fcb_names.h"
+
 namespace sim {
 
 using platform::carryFlag;
@@ -235,13 +237,18 @@ void Files::int21(Registers& regs, void* buffer) {
             if (fcb(0) != 0xFF || (fcb(6) & volumeAttribute) == 0) notImplemented(0x21, regs);
             uint8_t number = fcb(7) == 0 ? currentDrive_ : static_cast<uint8_t>(fcb(7) - 1);
             Drive* d = drive(number);
-            if (d == nullptr || notReady(number) || d->disk.label.empty()) {
+            uint8_t pattern[11], label[11];
+            for (uint16_t i = 0; i < 11; ++i) {
+                pattern[i] = fcb(static_cast<uint16_t>(8 + i));
+                label[i] = d != nullptr && i < d->disk.label.size() ? static_cast<uint8_t>(d->disk.label[i]) : ' ';
+            }
+            if (d == nullptr || notReady(number) || d->disk.label.empty() || !fcbNameMatches(pattern, label)) {
                 setLow(regs.ax, 0xFF);
                 break;
             }
             uint8_t entry[44] = {0xFF, 0, 0, 0, 0, 0, volumeAttribute, static_cast<uint8_t>(number + 1)};
             for (size_t i = 0; i < 11; ++i)
-                entry[8 + i] = i < d->disk.label.size() ? static_cast<uint8_t>(d->disk.label[i]) : ' ';
+                entry[8 + i] = label[i];
             for (uint16_t i = 0; i < sizeof entry; ++i) {
                 if (dtaHost_ != nullptr) {
                     dtaHost_[i] = entry[i];

@@ -24,6 +24,7 @@
 #include "platform/sim/multiplex.h"
 #include "platform/sim/printer.h"
 #include "platform/sim/processes.h"
+#include "platform/sim/program_state.h"
 #include "platform/sim/speaker.h"
 #include "platform/sim/video.h"
 
@@ -189,6 +190,8 @@ void Machine::queueText(const std::string& text) {
 
 void Machine::setStandardInput(const std::string& text) { devices_->dos.setStandardInput(text); }
 
+void Machine::failStandardInputReads(uint16_t dosError) { devices_->dos.failStandardInputReads(dosError); }
+
 size_t Machine::keysWaiting() const { return devices_->keyboard.waiting(); }
 
 void Machine::setTicks(double ticks) { devices_->clock.setTicks(ticks); }
@@ -285,15 +288,15 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
     Devices& d = *devices_;
 
     // A program run from a child of this machine's program takes the same place in memory;
-    // the parent's PSP and environment come back when it ends.
+    // the parent's PSP, environment and static state come back when it ends.
     struct Saved {
         Processes::ProgramImage program;
         ChildResult lastChild;
-        platform::BreakGuard guard;
+        ProgramState state;
     } saved{};
     const bool nested = d.runDepth > 0;
     if (nested) {
-        saved = {d.processes.saveProgram(), d.children.lastResult(), d.breaks.guard()};
+        saved = {d.processes.saveProgram(), d.children.lastResult(), saveProgramState()};
     } else {
         standardOutput.clear();
         standardError.clear();
@@ -305,7 +308,7 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
     d.processes.startProgram(commandTail, d.dos.versionWord());
     d.files.startProgram();
     d.children.setLastResult({});
-    d.breaks.guard() = {};  // the program's bss
+    loadProgramState();  // the program's data and bss as DOS loads them
 
     struct Restore {
         Machine* previous;
@@ -318,7 +321,7 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
             if (!nested) return;
             d.processes.restoreProgram(saved.program);
             d.children.setLastResult(saved.lastChild);
-            d.breaks.guard() = saved.guard;
+            restoreProgramState(saved.state);
         }
     } restore{current, d, nested, saved};
     current = this;
@@ -488,7 +491,7 @@ void Machine::restart() {
     throw MachineRestart{};
 }
 
-platform::BreakGuard& Machine::breakGuard() { return devices_->breaks.guard(); }
+platform::BreakGuard& Machine::breakGuard() { return Breaks::guard(); }
 
 Machine& currentMachine() {
     if (current == nullptr) throw std::logic_error("simulated PC: no program is running");

@@ -126,7 +126,8 @@ struct WindowsChecks {
     uint16_t startupCx = 0;           // CX after INT 2Fh 1605h (nonzero: a program refused)
 };
 
-// A DOS drive: its geometry as INT 21h 36h reports it, and its volume label (none when empty).
+// A DOS drive: its geometry as INT 21h 36h reports it, and its volume label (none when empty;
+// at most 11 characters, which the FCB search sees blank-padded).
 struct Disk {
     uint16_t bytesPerSector = 512;
     uint16_t sectorsPerCluster = 1;
@@ -196,6 +197,9 @@ public:
     // Standard input redirected from a file holding this text (INT 21h 3Fh and 0Ah on handle
     // 0; 4400h calls it a file); without it, standard input is the console.
     void setStandardInput(const std::string& text);
+    // Every INT 21h 3Fh on handle 0 fails with this DOS error code (5 access denied, 6 invalid
+    // handle), as a read of redirected standard input can; standard input counts as redirected.
+    void failStandardInputReads(uint16_t dosError);
 
     // Clock: the BIOS tick count (40:6Ch) and how far it moves on each poll (a read of the
     // tick count, INT 1Ah, INT 21h 2Ch, INT 16h status, INT 28h, INT 2Fh 1680h).
@@ -252,6 +256,7 @@ public:
     // does: tail with length byte and CR, FCBs parsed from the first two words, words 0Ah-10h
     // (the parent's INT 22h/23h vectors; the INT 23h segment is the parent's PSP), 16h (parent),
     // 2Ch (environment copy, which holds the variables, a count word 1 and the program path).
+    // The program's static data starts as loaded, whatever an earlier run left (program_state.h).
     RunResult run(void (*program)(), const std::string& commandTail);
     // Leaves only this many paragraphs free for DOS blocks, in the last block of the chain;
     // the gaps between the fixed blocks are then DOS's own.

@@ -84,4 +84,33 @@ TEST(Exec, ChildRunOnTheSameMachineLeavesTheParentIntact) {
     EXPECT_EQ(machine.byteAt(sim::programPspSegment, 0x82), 'o');
 }
 
+// A static of the programs below, in the programs' state as VOK's and KIV's are
+// (program_state.ld): 7 in the image as loaded.
+[[gnu::section("program_state")]] uint8_t loadedSeven = 7;
+
+void childSeesItsOwn() {
+    seen.push_back(loadedSeven);
+    loadedSeven = 50;
+    platform::terminate(0);
+}
+
+void parentKeepsItsOwn() {
+    seen.push_back(loadedSeven);
+    loadedSeven = 100;
+    execName = "VOK.EXE";
+    execChild();
+    seen.push_back(loadedSeven);
+}
+
+TEST(Exec, EachRunStartsFromTheProgramsStaticStateAsLoaded) {
+    reset();
+    sim::Machine machine;
+    machine.addChildProgram("VOK.EXE", [&](const std::string& tail) {
+        return sim::Machine::ChildResult{machine.run(childSeesItsOwn, tail).exitCode, 0};
+    });
+    machine.run(parentKeepsItsOwn, "");
+    machine.run(parentKeepsItsOwn, "");
+    EXPECT_EQ(seen, (std::vector<uint8_t>{7, 7, 100, 7, 7, 100}));
+}
+
 }  // namespace
