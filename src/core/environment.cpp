@@ -27,20 +27,6 @@ constexpr uint8_t residentFallback[] = ":\\COMMAND.COM";  // with its zero
 using platform::peekByte;
 using platform::pokeByte;
 
-// The list ends with an empty string; a block without one ends the run.
-void findEndOfListOrExit(EnvironmentBlock& block) {
-    uint16_t at = 0;
-    while (at < block.size) {
-        if (peekByte(block.segment, at) == 0) {
-            block.end = at;
-            return;
-        }
-        at =
-            static_cast<uint16_t>(platform::scanForByte(block.segment, at, uint16_t(block.size - at), 0) + 1);
-    }
-    outOfEnvironmentExit();
-}
-
 bool matchesAt(uint16_t segment, uint16_t at, const uint8_t* bytes, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) {
         if (peekByte(segment, static_cast<uint16_t>(at + i)) != bytes[i]) return false;
@@ -81,9 +67,22 @@ void removeVariable(EnvironmentBlock& block, const uint8_t* name, uint8_t nameLe
     refreshResidentComspec(block);
 }
 
+bool findEndOfList(EnvironmentBlock& block) {
+    uint16_t at = 0;
+    while (at < block.size) {
+        if (peekByte(block.segment, at) == 0) {
+            block.end = at;
+            return true;
+        }
+        at =
+            static_cast<uint16_t>(platform::scanForByte(block.segment, at, uint16_t(block.size - at), 0) + 1);
+    }
+    return false;
+}
+
 bool locateEnvironmentOrExit(bool primary, EnvironmentBlock& block) {
     if (!findShellEnvironment(primary, block)) return false;
-    findEndOfListOrExit(block);
+    if (!findEndOfList(block)) outOfEnvironmentExit();
     return true;
 }
 

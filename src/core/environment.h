@@ -12,6 +12,9 @@ namespace vok {
 // false when no command processor with a valid block is found. A block without the end of its
 // list ends the run (outOfEnvironmentExit).
 bool locateEnvironmentOrExit(bool primary, EnvironmentBlock& block);
+// The end of the block's list (the empty string that ends it) into block.end; false when the
+// block holds none.
+bool findEndOfList(EnvironmentBlock& block);
 
 struct PatternMatch {
     bool found;
