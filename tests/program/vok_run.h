@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "vok/main.h"
 #include "golden.h"
 #include "platform/sim/machine.h"
+#include "vok/main.h"
 
 namespace test {
 
@@ -39,10 +39,10 @@ struct Clock {
 enum class Ending { terminated, byCtrlC, restarted };
 
 // One run of VOK on a fresh Pc: what the machine starts with, and what the run must give.
-// Standard output and error must be exactly as given (nothing, when left out; errors left
-// unchecked with std::nullopt, for a row's check to look at), VOK's value too (absent, when
-// left out), and the keys left waiting (none); the screen rows given must start with their
-// text. A row's own set-up and checks, where the fields do not say it, come as functions.
+// Standard output and error must be exactly as given (nothing, when left out; unchecked with
+// std::nullopt, for a row's check to look at), VOK's value too (absent, when left out), and
+// the keys left waiting (none); the screen rows given must start with their text. A row's own
+// set-up and checks, where the fields do not say it, come as functions.
 struct RunCase {
     std::string arguments = {};
     std::string name = {};  // in the messages, where the arguments do not tell the rows apart
@@ -60,10 +60,10 @@ struct RunCase {
     Ending ending = Ending::terminated;
     uint8_t exitCode = 0;
     std::optional<std::string> value = {};
-    std::string output = {};
+    std::optional<std::string> output = std::string{};
     std::optional<std::string> errors = std::string{};
-    size_t keysLeft = 0;                                   // in the BIOS ring and still to come
-    std::vector<std::pair<int, std::string>> screen = {};  // row, text
+    size_t keysLeft = 0;                                         // in the BIOS ring and still to come
+    std::vector<std::pair<int, std::string>> screen = {};        // row, text
     std::function<void(Pc&, const sim::RunResult&)> check = {};  // after the checks above
 };
 
@@ -113,7 +113,9 @@ inline void runOn(Pc& pc, const RunCase& c) {
     EXPECT_EQ(r.restarted, c.ending == Ending::restarted);
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(pc.variable("VOK"), c.value);
-    EXPECT_EQ(pc.standardOutput, c.output);
+    if (c.output) {
+        EXPECT_EQ(pc.standardOutput, *c.output);
+    }
     if (c.errors) {
         EXPECT_EQ(pc.standardError, *c.errors);
     }
