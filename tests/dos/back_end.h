@@ -23,7 +23,7 @@ struct BackEnd {
     const char* emulator;  // the emulator, in messages
     std::string SessionOptions::*program;  // its program
     const char* logName;                   // its output, in the work directory
-    bool secondaryShellOwnsBreak;
+    bool secondaryShellOwnsBreak;          // see dos_session.h
     // Boots the DOS and runs RUN.BAT; the files it wrote are then in the work directory.
     SessionResult (*run)(const SessionOptions& options, const fs::path& work);
     // Whether the emulator and what the DOS boots from are there; says what is missing.
