@@ -13,10 +13,21 @@
 # opt and llc 14 (scripts/setup.sh installs Debian's clang-14 and llvm-14).
 
 set(MSP430_LLVM_VERSION 14)
-find_program(MSP430_CLANGXX clang++-${MSP430_LLVM_VERSION} REQUIRED)
-find_program(MSP430_LLVM_LINK llvm-link-${MSP430_LLVM_VERSION} REQUIRED)
-find_program(MSP430_OPT opt-${MSP430_LLVM_VERSION} REQUIRED)
-find_program(MSP430_LLC llc-${MSP430_LLVM_VERSION} REQUIRED)
+# Without the four tools MSP430_FOUND is OFF, MSP430_PROBLEM says why, and the functions below
+# are not defined: configure leaves the 8086 build out. Another major version stops configure.
+set(MSP430_FOUND ON)
+foreach(tool CLANGXX:clang++ LLVM_LINK:llvm-link OPT:opt LLC:llc)
+    string(REPLACE ":" ";" pair ${tool})
+    list(GET pair 0 variable)
+    list(GET pair 1 program)
+    find_program(MSP430_${variable} ${program}-${MSP430_LLVM_VERSION})
+    if(NOT MSP430_${variable})
+        set(MSP430_FOUND OFF)
+        set(MSP430_PROBLEM "no ${program}-${MSP430_LLVM_VERSION} (scripts/setup.sh installs clang 14)")
+        message(STATUS "The MSP430 pipeline is left out: ${MSP430_PROBLEM}")
+        return()
+    endif()
+endforeach()
 foreach(tool ${MSP430_CLANGXX} ${MSP430_LLVM_LINK} ${MSP430_OPT} ${MSP430_LLC})
     execute_process(COMMAND ${tool} --version OUTPUT_VARIABLE version_text ERROR_QUIET)
     if(NOT version_text MATCHES "version ${MSP430_LLVM_VERSION}\\.")
@@ -27,11 +38,13 @@ endforeach()
 
 set(MSP430_CXX_FLAGS
     --target=msp430 -Oz -ffreestanding -fno-exceptions -fno-rtti -std=c++20
-    -fno-threadsafe-statics -flto -Wall -Wextra)
+    -fno-threadsafe-statics -fno-delete-null-pointer-checks -flto -Wall -Wextra)
 
 # msp430_whole_program(OUTPUT file.s ENTRY symbol... [KEEP symbol...] [INCLUDES dir...]
 #                      SOURCES source...)
-# ENTRY: the entry points (kept global); KEEP: further symbols that assembly files use.
+# ENTRY: the entry points (kept global); KEEP: further symbols that assembly files use. The
+# optimised IR lies beside OUTPUT (file.ll): msp430to8086 reads the signatures there (the
+# registers a function returns in, the arguments of one defined elsewhere, which never return).
 function(msp430_whole_program)
     cmake_parse_arguments(ARG "" "OUTPUT" "ENTRY;KEEP;INCLUDES;SOURCES" ${ARGN})
     get_filename_component(stem ${ARG_OUTPUT} NAME_WE)
@@ -59,13 +72,14 @@ function(msp430_whole_program)
     set(public ${ARG_ENTRY} ${ARG_KEEP})
     string(REPLACE ";" "," public_list "${public}")
     get_filename_component(output_dir ${ARG_OUTPUT} DIRECTORY)
+    string(REGEX REPLACE "\\.s$" ".ll" ir ${ARG_OUTPUT})
     add_custom_command(
-        OUTPUT ${ARG_OUTPUT}
+        OUTPUT ${ARG_OUTPUT} ${ir}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
         COMMAND ${MSP430_LLVM_LINK} ${bitcode} -o ${work}/linked.bc
-        COMMAND ${MSP430_OPT} -internalize-public-api-list=${public_list} -internalize -Oz
-                ${work}/linked.bc -o ${work}/optimised.bc
-        COMMAND ${MSP430_LLC} -O2 -march=msp430 ${work}/optimised.bc -o ${ARG_OUTPUT}
+        COMMAND ${MSP430_OPT} -internalize-public-api-list=${public_list} -internalize -Oz -S
+                ${work}/linked.bc -o ${ir}
+        COMMAND ${MSP430_LLC} -O2 -march=msp430 ${ir} -o ${ARG_OUTPUT}
         DEPENDS ${bitcode}
         COMMENT "MSP430 assembly of the whole program: ${stem}"
         VERBATIM)

@@ -4,7 +4,8 @@
 #                            and running them in DOSBox needs
 #   scripts/setup.sh qemu    that, and QEMU's PC
 #   scripts/setup.sh [test]  all that, and what the tests need: GoogleTest, zlib and the
-#                            console fonts (the README's pictures), clang and the fuzzer's runtime
+#                            console fonts (the README's pictures), clang and the fuzzer's runtime,
+#                            Unicorn and Capstone (the 8086 build's translation and purity tests)
 set -euo pipefail
 
 mode="${1:-test}"
@@ -32,6 +33,9 @@ if [ "$mode" = test ]; then
     # the README's pictures: zlib for the PNGs, console-setup-linux's VGA console fonts
     [ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
     [ -f /usr/share/consolefonts/Uni2-VGA16.psf.gz ] || missing+=(console-setup-linux)
+    # the 8086 build's tests: Unicorn runs translated code, Capstone decodes the images
+    [ -f /usr/include/unicorn/unicorn.h ] || missing+=(libunicorn-dev)
+    [ -f /usr/include/capstone/capstone.h ] || missing+=(libcapstone-dev)
     # the fuzzer: clang with libFuzzer and the sanitizers' runtime
     command -v clang++ >/dev/null || missing+=(clang)
     compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||

@@ -13,11 +13,17 @@ constexpr char errorLevelLabel[] = "\rErrorLevel: ";
 
 constexpr char bannerText[] = "\rVOK Version 2.7 - the batch file's helper for DOS\r\n$";
 
+// The sum of the running sums of the bytes: the last byte counts once, the one before it twice,
+// and so on. A changed byte of a text shorter than 257 bytes changes it (by less than 257 times
+// 255, which is not a multiple of 10000h), and so do two different neighbours swapped. Two
+// additions a byte and no shifts: the 8086 build has no rotate by three in one instruction.
 constexpr uint16_t checksum(const char* text) {
-    uint16_t sum = 0;
-    for (; *text != '\0'; ++text)
-        sum = static_cast<uint16_t>(((sum << 3) | (sum >> 13)) + uint8_t(*text));
-    return sum;
+    uint16_t sum = 0, weighted = 0;
+    for (; *text != '\0'; ++text) {
+        sum = static_cast<uint16_t>(sum + uint8_t(*text));
+        weighted = static_cast<uint16_t>(weighted + sum);
+    }
+    return weighted;
 }
 
 }  // namespace
@@ -27,6 +33,7 @@ constexpr uint16_t checksum(const char* text) {
 struct Banner {
     char text[sizeof bannerText];
 };
+static_assert(sizeof bannerText < 257, "checksum tells every changed byte apart");
 
 namespace {
 
@@ -37,14 +44,15 @@ constexpr Banner builtBanner() {
     return built;
 }
 
+// The text's sum is a constant of the build, computed by the compiler (clang does not fold the
+// call where it stands).
+constexpr uint16_t bannerTextSum = checksum(bannerText);
+
 }  // namespace
 
 Banner banner = builtBanner();
 
-bool bannerIntact() {
-    constexpr uint16_t built = checksum(bannerText);
-    return checksum(banner.text) == built;
-}
+bool bannerIntact() { return checksum(banner.text) == bannerTextSum; }
 
 const Message invalidCommandMessage = {"Invalid command\a\r\n", 18};
 const Message outOfEnvironmentMessage = {"Out of environment space\a\r\n", 27};

@@ -3,7 +3,11 @@
 // run of a few command lines, from headless DOSBox at a fixed cycle rate, under DOSBox's own
 // DOS and under FreeDOS booted from a diskette image.
 //
-//   dos_bench --dosbox PATH --dos-dir DIR [--freedos IMAGE] [--work DIR] [--keep] [--timeout SECONDS]
+//   dos_bench --dosbox PATH --dos-dir DIR [--programs DIR] [--freedos IMAGE] [--work DIR] [--keep]
+//             [--timeout SECONDS]
+//
+// With --programs, the VOK.EXE and KIV.COM of a second build are measured as well, each build in
+// sessions of its own, and a table of the two side by side follows the two builds' tables.
 //
 // One boot per DOS runs RUN.BAT: BENCH M VOK.EXE (the memory blocks of a loaded VOK), BENCH I
 // (timer channel 0 to mode 2, first stamp), then for each command line a series of lines that
@@ -164,7 +168,7 @@ Figures measure(SessionOptions options, const std::vector<Series>& series) {
     }
     Dos dos = dosOf(options);
     fs::path work = prepareWork(options.work, options.dosDir);
-    copyPrograms(options.dosDir, work, {"VOK.EXE", "BENCH.COM"});
+    copyPrograms(options, work, {"VOK.EXE", "BENCH.COM"});
     writeFile(work / minimalFile, minimalProgram);
     writeFile(work / "RUN.BAT", runBatch(series, linesPerSeries(dos)));
     SessionResult session = runSession(options, work);
@@ -221,13 +225,28 @@ void printRow(const std::string& title, const Figures& dosbox, const std::string
     printLine("%-36s%s%s", title.c_str(), cells(dosbox, a, b), cells(freedos, c, d) + third);
 }
 
+// A series less the stamp, measured alone in the same boot, over its lines.
+double perLine(const Figures& f, const std::string& label) {
+    return f.problem.empty() ? (f.cycles.at(label) - f.cycles.at("STAMP")) / f.lines : 0.0;
+}
+
+// The bytes of a program file, 0 when there is none.
+uint64_t fileBytes(const fs::path& file) { return fs::exists(file) ? fs::file_size(file) : 0; }
+
+// The 512-byte pages DOS loads of an .EXE (its header's page count), 0 when there is none.
+unsigned loadPages(const fs::path& file) {
+    std::string text = fs::exists(file) ? readFile(file) : "";
+    return text.size() < 6 ? 0 : static_cast<uint8_t>(text[4]) | static_cast<uint8_t>(text[5]) << 8;
+}
+
 void printTable(const fs::path& dosDir, const std::vector<Series>& series, const Figures& dosbox,
                 const Figures& freedos) {
     for (const char* program : {"VOK.EXE", "KIV.COM"}) {
         if (fs::exists(dosDir / program))
             std::printf("%-36s  %llu bytes\n", (std::string(program) + " on disk").c_str(),
-                        static_cast<unsigned long long>(fs::file_size(dosDir / program)));
+                        static_cast<unsigned long long>(fileBytes(dosDir / program)));
     }
+    std::printf("%-36s  %u pages of 512 bytes\n", "VOK.EXE's load image", loadPages(dosDir / "VOK.EXE"));
     std::puts("");
     printLine("%-36s  %-24s  %s", "", "DOSBox's own DOS", "FreeDOS");
     std::printf("memory while VOK runs\n");
@@ -247,10 +266,6 @@ void printTable(const fs::path& dosDir, const std::vector<Series>& series, const
     auto lines = [](const Figures& f) { return std::to_string(f.lines); };
     printRow("lines a series", dosbox, lines(dosbox), "", freedos, lines(freedos), "");
     printRow("", dosbox, "per line", "- minimal", freedos, "per line", "/ minimal", "sectors");
-    // A series less the stamp, measured alone in the same boot, over its lines.
-    auto perLine = [](const Figures& f, const std::string& label) {
-        return f.problem.empty() ? (f.cycles.at(label) - f.cycles.at("STAMP")) / f.lines : 0.0;
-    };
     auto sectorsPerLine = [](const Figures& f, const std::string& label) {
         if (!f.problem.empty() || f.sectors.count(label) == 0 || f.sectors.count("STAMP") == 0) return std::string();
         return number((f.sectors.at(label) - f.sectors.at("STAMP")) / f.lines, "%.2f");
@@ -274,26 +289,77 @@ void printTable(const fs::path& dosDir, const std::vector<Series>& series, const
     printRow("seconds the session took", dosbox, seconds(dosbox), "", freedos, seconds(freedos), "");
 }
 
-const char* const usage =
-    "usage: dos_bench --dosbox PATH --dos-dir DIR [--freedos IMAGE] [--work DIR] [--keep]\n"
-    "                 [--timeout SECONDS]\n";
+struct Build {
+    fs::path dir;  // where its VOK.EXE and KIV.COM are
+    Figures dosbox, freedos;
+};
 
-// Each DOS is a session of its own: DOSBox's own DOS first, then the image's.
+// Two builds side by side: sizes, load image, memory and DOSBox's cycles per line, each with
+// the second build's figure over the first's.
+void printComparison(const std::vector<Series>& series, const Build& first, const Build& second) {
+    auto name = [](const Build& b) { return b.dir.filename().string(); };
+    auto ratio = [](double a, double b) { return a > 0 ? number(b / a, "%.2f") : std::string("-"); };
+    std::printf("\nthe builds side by side%*s  %12s %12s %7s\n", 13, "", name(first).c_str(),
+                name(second).c_str(), "ratio");
+    auto row = [&](const std::string& title, double a, double b) {
+        std::printf("%-36s  %12s %12s %7s\n", title.c_str(), number(a).c_str(), number(b).c_str(),
+                    ratio(a, b).c_str());
+    };
+    for (const char* program : {"VOK.EXE", "KIV.COM"})
+        row(std::string(program) + " bytes on disk", static_cast<double>(fileBytes(first.dir / program)),
+            static_cast<double>(fileBytes(second.dir / program)));
+    row("VOK.EXE load image pages", loadPages(first.dir / "VOK.EXE"), loadPages(second.dir / "VOK.EXE"));
+    auto memory = [&](const char* title, const Figures& a, const Figures& b) {
+        if (a.problem.empty() && b.problem.empty())
+            row(title, static_cast<double>(a.programParagraphs * 16), static_cast<double>(b.programParagraphs * 16));
+    };
+    memory("VOK's own block, bytes (DOSBox)", first.dosbox, second.dosbox);
+    memory("VOK's own block, bytes (FreeDOS)", first.freedos, second.freedos);
+    for (const auto& [dos, of] : {std::pair{"DOSBox", &Build::dosbox}, std::pair{"FreeDOS", &Build::freedos}}) {
+        const Figures& a = first.*of;
+        const Figures& b = second.*of;
+        if (!a.problem.empty() || !b.problem.empty()) continue;
+        std::printf("cycles per batch line, %s\n", dos);
+        for (const Series& s : series)
+            if (!s.line.empty()) row("  " + s.title, perLine(a, s.label), perLine(b, s.label));
+    }
+}
+
+const char* const usage =
+    "usage: dos_bench --dosbox PATH --dos-dir DIR [--programs DIR] [--freedos IMAGE] [--work DIR]\n"
+    "                 [--keep] [--timeout SECONDS]\n";
+
+// Each DOS is a session of its own: DOSBox's own DOS first, then the image's; with --programs
+// the same again for the second build.
 int run(SessionOptions options) {
     const std::optional<fs::path> freedos = options.freedos;
+    const std::optional<fs::path> second = options.programsDir;
     options.freedos.reset();
+    options.programsDir.reset();
     std::vector<Series> series = allSeries();
-    Figures dosbox = measure(options, series);
-    Figures freedosFigures;
-    freedosFigures.problem = "no image";
-    if (freedos) {
-        SessionOptions freedosOptions = options;
-        freedosOptions.freedos = freedos;
-        freedosFigures = measure(freedosOptions, series);
+    std::vector<Build> builds;
+    for (const std::optional<fs::path>& programs : {std::optional<fs::path>{}, second}) {
+        if (!builds.empty() && !programs) break;
+        SessionOptions buildOptions = options;
+        buildOptions.programsDir = programs;
+        Build build{programs ? *programs : options.dosDir, measure(buildOptions, series), {}};
+        build.freedos.problem = "no image";
+        if (freedos) {
+            SessionOptions freedosOptions = buildOptions;
+            freedosOptions.freedos = freedos;
+            build.freedos = measure(freedosOptions, series);
+        }
+        builds.push_back(build);
     }
-    printTable(options.dosDir, series, dosbox, freedosFigures);
-    bool imageMissing = freedosFigures.problem == "no image";
-    return dosbox.problem.empty() && (freedosFigures.problem.empty() || imageMissing) ? 0 : 1;
+    bool success = true;
+    for (const Build& build : builds) {
+        if (builds.size() > 1) std::printf("%s== %s\n", &build == &builds.front() ? "" : "\n", build.dir.c_str());
+        printTable(build.dir, series, build.dosbox, build.freedos);
+        bool imageMissing = build.freedos.problem == "no image";
+        success = success && build.dosbox.problem.empty() && (build.freedos.problem.empty() || imageMissing);
+    }
+    if (builds.size() > 1) printComparison(series, builds[0], builds[1]);
+    return success ? 0 : 1;
 }
 
 }  // namespace

@@ -120,16 +120,23 @@ fs::path prepareWork(const std::optional<fs::path>& requested, const fs::path& d
     return work;
 }
 
-void copyPrograms(const fs::path& dosDir, const fs::path& work, const std::vector<std::string>& needed) {
+void copyPrograms(const SessionOptions& options, const fs::path& work, const std::vector<std::string>& needed) {
     for (const std::string& file : needed) {
-        if (!fs::exists(dosDir / file))
-            throw FileError{file + " is missing in " + dosDir.string() +
+        if (!fs::exists(options.dosDir / file))
+            throw FileError{file + " is missing in " + options.dosDir.string() +
                             ": build the DOS targets first (cmake --build)"};
     }
-    for (const auto& entry : fs::directory_iterator(dosDir)) {
+    for (const auto& entry : fs::directory_iterator(options.dosDir)) {
         if (!entry.is_regular_file()) continue;
         fs::copy_file(entry.path(), work / upper(entry.path().filename().string()),
                       fs::copy_options::overwrite_existing);
+    }
+    if (!options.programsDir) return;
+    for (const char* file : {"VOK.EXE", "KIV.COM"}) {
+        if (!fs::exists(*options.programsDir / file))
+            throw FileError{std::string(file) + " is missing in " + options.programsDir->string() +
+                            ": build the DOS targets first (cmake --build)"};
+        fs::copy_file(*options.programsDir / file, work / file, fs::copy_options::overwrite_existing);
     }
 }
 
@@ -267,6 +274,8 @@ bool Arguments::sessionOption(const std::string& option, SessionOptions& options
         options.dosbox = value();
     } else if (option == "--dos-dir") {
         options.dosDir = value();
+    } else if (option == "--programs") {
+        options.programsDir = fs::path(value());
     } else if (option == "--freedos") {
         options.freedos = fs::path(value());
     } else if (option == "--qemu") {

@@ -59,6 +59,7 @@ struct TypedKey {
 struct SessionOptions {
     std::string dosbox;
     fs::path dosDir;
+    std::optional<fs::path> programsDir;  // VOK.EXE and KIV.COM of another build, over dosDir's
     std::optional<fs::path> freedos;  // the boot diskette; DOSBox's own DOS without
     std::string diskLabel;            // the volume label of its copy, when not empty (mlabel)
     std::optional<fs::path> work;
@@ -75,7 +76,7 @@ Dos dosOf(const SessionOptions& options);
 // A host tool's command line, read one word at a time. value() gives the word after an
 // option, and a missing one, like fail(), shows the usage and ends the tool with exit code 2.
 // sessionOption() takes the options every session tool knows: --dosbox PATH, --dos-dir DIR,
-// --freedos IMAGE, --qemu PATH, --work DIR, --keep and --timeout SECONDS.
+// --programs DIR, --freedos IMAGE, --qemu PATH, --work DIR, --keep and --timeout SECONDS.
 class Arguments {
 public:
     Arguments(int argc, char** argv, const char* usage) : words_(argv + 1, argv + argc), usage_(usage) {}
@@ -111,11 +112,11 @@ int toolMain(int argc, char** argv, const Tool& tool);
 
 // The work directory: prepareWork gives a fresh one (the requested one emptied, when it is
 // one of ours, or a new one next to dosDir); copyPrograms copies dosDir's files into it,
-// once the needed ones are there;
+// once the needed ones are there, and then programsDir's over them;
 // finishWork removes it after a successful run that was not asked to keep it, and otherwise
 // says where it is.
 fs::path prepareWork(const std::optional<fs::path>& requested, const fs::path& dosDir);
-void copyPrograms(const fs::path& dosDir, const fs::path& work,
+void copyPrograms(const SessionOptions& options, const fs::path& work,
                   const std::vector<std::string>& needed = {"VOK.EXE", "CAPTURE.COM"});
 void finishWork(const fs::path& work, const SessionOptions& options, bool success);
 

@@ -101,7 +101,7 @@ void runBoot(const Options& options, Boot& boot) {
     modelBanner(scenarios, dos);
     for (Scenario& s : scenarios)
         s.marked = dos == Dos::qemu;
-    copyPrograms(options.dosDir, work);
+    copyPrograms(options, work);
     prepareFiles(work, scenarios);
     writeBatchFiles(work, "", scenarios, true);
     SessionOptions session = options;
@@ -370,7 +370,7 @@ void printUnfinished(const fs::path& work, const Scenario& s, bool timedOut) {
 int runInteractive(const Options& options) {
     if (checkTools(options) != Readiness::ready) return 2;
     fs::path work = prepareWork(options.work, options.dosDir);
-    copyPrograms(options.dosDir, work);
+    copyPrograms(options, work);
     std::string prologue;
     for (const std::string& assignment : options.sets) {
         checkSetValue(assignment);
@@ -434,6 +434,7 @@ const char* const usage =
     "       dos_runner --dosbox PATH --dos-dir DIR [--set NAME=value]... [--screen]\n"
     "                  [--file HOST[=DOSNAME]]... [--work DIR] [--keep]\n"
     "                  ((--run \"VOK args\" | --dos LINE | --batch FILE.BAT [ARG...]) [--type TEXT])...\n"
+    "       --programs DIR     VOK.EXE and KIV.COM from DIR (another build) instead of --dos-dir\n"
     "       --freedos IMAGE    boot this FreeDOS diskette instead of DOSBox's own DOS\n"
     "       --qemu PATH        boot it on QEMU's PC (qemu-system-i386) instead of DOSBox\n"
     "       --timeout SECONDS  stop DOSBox after this long (default 120)\n";

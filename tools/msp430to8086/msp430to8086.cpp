@@ -11,6 +11,7 @@
 // check, the register assignment, the emitter), and writes the data objects, each in its own
 // section.
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include <cxxabi.h>
 
 #include "parse.h"
+#include "signatures.h"
 
 namespace m2x {
 namespace {
@@ -116,6 +118,13 @@ struct Program {
 };
 
 std::string inputName;
+// The functions' signatures from the program's IR, where it lies beside the input.
+std::map<std::string, Signature> signatures;
+
+bool returns(const std::string& callee) {
+    auto s = signatures.find(callee);
+    return s == signatures.end() || !s->second.noreturn;
+}
 
 [[noreturn]] void refuse(int line, const std::string& message) { throw Refusal(line, message); }
 
@@ -307,6 +316,8 @@ int argumentWords(const std::string& callee) {
         {"__mspabi_remu", 2}, {"__mspabi_slll", 3}, {"__mspabi_srll", 3}, {"__mspabi_sral", 3},
     };
     if (auto h = helpers.find(callee); h != helpers.end()) return h->second;
+    if (auto s = signatures.find(callee); s != signatures.end())
+        return std::popcount(static_cast<unsigned>(s->second.arguments));
     int status = 0;
     char* text = abi::__cxa_demangle(callee.c_str(), nullptr, nullptr, &status);
     if (status != 0 || !text) return 4;
@@ -350,8 +361,20 @@ public:
         computeHighLiveness();
         computeFlagStates();
         checkStatusReads();
-        assignRegisters();
-        emit();
+        // BP as a home leaves no second scratch register: where an instruction needs one, the
+        // function is translated again without it
+        size_t mark = out.size();
+        try {
+            assignRegisters(true);
+            emit();
+        } catch (const Refusal&) {
+            if (!bpHome) throw;
+            out.resize(mark);
+            lines.clear();
+            postLines.clear();
+            assignRegisters(false);
+            emit();
+        }
     }
 
     // r12-r15 as read by calls: the callees' entry registers where they are defined here
@@ -365,6 +388,7 @@ public:
             uint16_t live = liveOut[b];
             for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
                 const Insn& i = insns[*it];
+                live = exitLive(i, live, liveIn);
                 if (i.info.op == Op::Call) {
                     // "*" stands for every function called through a pointer
                     const Operand& t = i.in.operands[0];
@@ -477,9 +501,9 @@ private:
             uint8_t live = 0;
             for (auto it = b.insns.rbegin(); it != b.insns.rend(); ++it) {
                 Insn& i = insns[*it];
+                if (endsHere(i)) live = 0;
                 i.liveAfter = live;
                 live = (live & ~i.info.defines) | uses(i);
-                if (endsFlow(i.info.op)) live = 0;
             }
         }
     }
@@ -497,6 +521,7 @@ private:
                 uint16_t high = 0;
                 for (int t : succ[b]) high |= in[t];
                 for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
+                    high = exitLive(insns[*it], high, in);
                     insns[*it].highLiveAfter = high;
                     high = highLiveBefore(insns[*it], high);
                 }
@@ -518,13 +543,15 @@ private:
             if (ops[0].reg >= 0) high |= 1u << ops[0].reg;
             return high;
         }
+        // the destination's write first (its high byte is the instruction's), then the reads
+        uint16_t reads = 0;
         for (size_t k = 0; k < ops.size(); ++k) {
             const Operand& o = ops[k];
             bool dst = k + 1 == ops.size() && op != Op::Push && op != Op::Br &&
                        !(op == Op::Mov && o.mode == Mode::Register && o.reg == 0);
             if (o.reg < 0) continue;
             if (o.mode != Mode::Register) {
-                high |= 1u << o.reg;  // an address
+                reads |= 1u << o.reg;  // an address
                 continue;
             }
             if (dst && writes(op)) {
@@ -535,9 +562,9 @@ private:
                     continue;
                 }
             }
-            if (!i.in.byte) high |= 1u << o.reg;
+            if (!i.in.byte) reads |= 1u << o.reg;
         }
-        return high;
+        return high | reads;
     }
 
     static bool writes(Op op) { return op != Op::Cmp && op != Op::Bit && op != Op::Tst && op != Op::Push; }
@@ -593,10 +620,47 @@ private:
         }
     }
 
+    // What the callers read after calling this function, within what its type returns (a
+    // register beyond the result is undefined after the call, whatever a caller's code reads).
     uint16_t resultRegisters() const {
-        if (!resultReads) return 0xf000;
+        uint16_t typed = 0xf000;
+        if (auto s = signatures.find(fn.name); s != signatures.end()) typed = s->second.results;
+        if (!resultReads) return typed;
         auto it = resultReads->find(fn.name);
-        return it == resultReads->end() ? 0xf000 : it->second;
+        return (it == resultReads->end() ? 0xf000 : it->second) & typed;
+    }
+
+    static bool jumpsThroughTable(const Insn& i) {
+        return i.info.op == Op::Br || (i.info.op == Op::Mov && i.in.operands[1].mode == Mode::Register &&
+                                       i.in.operands[1].reg == 0);
+    }
+
+    // The blocks an instruction passes control to, other than the next instruction.
+    std::vector<int> jumpTargets(const Insn& i) const {
+        std::vector<int> s;
+        if (isJump(i.info.op)) s.push_back(target(i));
+        if (jumpsThroughTable(i)) {
+            auto t = program.tables.find(i.in.operands[0].expr);
+            if (t == program.tables.end())
+                refuse(i.in.line, "indirect jump through something other than a jump table");
+            for (const std::string& l : t->second) s.push_back(blockIndex(i.in.line, l));
+        }
+        return s;
+    }
+
+    // Control does not reach the next instruction: a jump, a return, a call that does not return.
+    static bool endsHere(const Insn& i) {
+        if (endsFlow(i.info.op) || jumpsThroughTable(i)) return true;
+        const Operand& t = i.in.operands.empty() ? Operand{} : i.in.operands[0];
+        return i.info.op == Op::Call && t.mode == Mode::Immediate && !returns(t.expr);
+    }
+
+    // What is live as an instruction ends: the next instruction's (unless control does not
+    // get there) and its jump targets' (a conditional jump inside a block included).
+    uint16_t exitLive(const Insn& i, uint16_t next, const std::vector<uint16_t>& in) const {
+        uint16_t live = endsHere(i) ? 0 : next;
+        for (int t : jumpTargets(i)) live |= in[t];
+        return live;
     }
 
     std::vector<int> successors(int b) const {
@@ -604,16 +668,8 @@ private:
         bool falls = true;
         for (int k : blocks[b].insns) {
             const Insn& i = insns[k];
-            if (isJump(i.info.op)) s.push_back(target(i));
-            if (i.info.op == Op::Br || (i.info.op == Op::Mov && i.in.operands[1].mode == Mode::Register &&
-                                        i.in.operands[1].reg == 0)) {
-                auto t = program.tables.find(i.in.operands[0].expr);
-                if (t == program.tables.end())
-                    refuse(i.in.line, "indirect jump through something other than a jump table");
-                for (const std::string& l : t->second) s.push_back(blockIndex(i.in.line, l));
-                falls = false;
-            }
-            if (endsFlow(i.info.op)) falls = false;
+            for (int t : jumpTargets(i)) s.push_back(t);
+            if (endsHere(i)) falls = false;
         }
         if (falls && b + 1 < static_cast<int>(blocks.size())) s.push_back(b + 1);
         return s;
@@ -632,6 +688,7 @@ private:
                 for (int t : succ[b]) out |= liveIn[t];
                 uint16_t live = out;
                 for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
+                    live = exitLive(insns[*it], live, liveIn);
                     uint16_t use, def;
                     useDef(insns[*it], use, def);
                     live = (live & ~def) | use;
@@ -751,14 +808,8 @@ private:
             for (int k : blocks[b].insns) {
                 const Insn& i = insns[k];
                 transfer(i, v);
-                if (isJump(i.info.op)) pass(target(i));
-                if (i.info.op == Op::Br) {
-                    const Operand& o = i.in.operands[0];
-                    auto t = program.tables.find(o.expr);
-                    if (t != program.tables.end())
-                        for (const std::string& l : t->second) pass(blockIndex(i.in.line, l));
-                }
-                if (endsFlow(i.info.op)) falls = false;
+                for (int t : jumpTargets(i)) pass(t);
+                if (endsHere(i)) falls = false;
             }
             if (falls && b + 1 < static_cast<int>(blocks.size())) pass(b + 1);
         }
@@ -855,30 +906,116 @@ private:
         x = r;
     }
 
-    // ---- registers: r12, r13, r14 in AX, DX, CX; r11 and r15 in their memory words; the two
-    // most used of r4-r10 in SI and DI, the rest in their memory words.
-    void assignRegisters() {
-        for (int r = 0; r < 16; ++r) loc[r].word = "msp430_r" + std::to_string(r);
+    // ---- registers: r12, r13, r14 in AX, DX, CX (the calling convention's places, for the
+    // whole function). Every other register used gets the home that saves most bytes, greedily:
+    // SI or DI (the 8086's base registers), or AX, CX or DX where the function never uses r12,
+    // r14 or r13 and the register is dead across every call; the rest stay in their words.
+    // r11 and r15 live in their words at the function's boundaries: loaded on entry and after
+    // a call where live, stored before a call that reads r15 and before a return of r15; in SI
+    // or DI only in a function without operands on r1 (SI or DI then pushed on entry and popped
+    // before each return, which would move the stack's addresses).
+    std::vector<uint16_t> liveAfterInsn;  // r4-r15 live after each instruction
+    std::vector<int> savedHomes;          // SI/DI pushed on entry for r11/r15
+
+    void computeLiveAfterInsns() {
+        liveAfterInsn.assign(insns.size(), 0);
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            uint16_t live = liveOut[b];
+            for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
+                live = exitLive(insns[*it], live, liveIn);
+                liveAfterInsn[*it] = live;
+                uint16_t use, def;
+                useDef(insns[*it], use, def);
+                live = (live & ~def) | use;
+            }
+        }
+    }
+
+    static bool callerSaved(int r) { return r == 11 || r == 15; }
+
+    bool bpHome = false;
+
+    void assignRegisters(bool bpAllowed) {
+        for (int r = 0; r < 16; ++r) loc[r] = {NoReg, "msp430_r" + std::to_string(r)};
         loc[12].x86 = AX;
         loc[13].x86 = DX;
         loc[14].x86 = CX;
         loc[1].x86 = SP;
-        // the bytes SI or DI saves over the memory word: an address base no copy into BX, a
-        // word operand the memory reference; a byte operand less, as it goes through BL
-        std::array<int, 16> count{};
-        for (const Insn& i : insns)
-            for (const Operand& o : i.in.operands) {
-                if (o.reg < 4 || o.reg > 10) continue;
-                if (o.mode != Mode::Register) count[o.reg] += 4;
-                else if (i.info.op == Op::Push || i.info.op == Op::Pop) count[o.reg] += 3;
-                else count[o.reg] += i.in.byte ? 1 : 2;
+        savedHomes.clear();
+        bpHome = false;
+        computeLiveAfterInsns();
+        // the bytes each kind of use saves in a register home over the memory word
+        std::array<int, 16> words{}, bytes{}, bases{}, stack{}, boundary{};
+        uint16_t busy = entryLive() | resultRegisters(), acrossCalls = 0;
+        bool stackOperands = false;
+        int returns = 0;
+        for (size_t k = 0; k < insns.size(); ++k) {
+            const Insn& i = insns[k];
+            uint16_t use, def;
+            useDef(i, use, def);
+            busy |= use;
+            if (i.info.op == Op::Ret) ++returns;
+            if (i.info.op == Op::Call) {
+                acrossCalls |= liveAfterInsn[k];
+                for (int r : {11, 15}) {
+                    if (use & (1u << r)) boundary[r] += 4;
+                    if (liveAfterInsn[k] & (1u << r)) boundary[r] += 4;
+                }
             }
-        std::vector<int> order;
-        for (int r = 4; r <= 10; ++r)
-            if (count[r] > 0) order.push_back(r);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count[a] > count[b]; });
-        if (order.size() > 0) loc[order[0]].x86 = SI;
-        if (order.size() > 1) loc[order[1]].x86 = DI;
+            for (const Operand& o : i.in.operands) {
+                if (o.reg < 0) continue;
+                busy |= 1u << o.reg;
+                if (o.reg == 1 && i.info.op != Op::Push && i.info.op != Op::Pop) stackOperands = true;
+                if (o.reg < 4 || o.reg > 15) continue;
+                if (o.mode != Mode::Register) bases[o.reg] += 1;
+                else if (i.info.op == Op::Push || i.info.op == Op::Pop) stack[o.reg] += 1;
+                else if (i.in.byte) bytes[o.reg] += 1;
+                else words[o.reg] += 1;
+            }
+        }
+        for (int r : {11, 15}) {
+            if (entryLive() & (1u << r)) boundary[r] += 4;
+            if (resultRegisters() & (1u << r)) boundary[r] += 4 * returns;
+        }
+        std::vector<int> homes{SI, DI};
+        for (auto [reg, home] : {std::pair{12, AX}, {14, CX}, {13, DX}})
+            if (!(busy & (1u << reg))) homes.push_back(home);
+        if (bpAllowed && !stackOperands) homes.push_back(BP);
+        auto gain = [&](int r, int h) {
+            bool kept = h == SI || h == DI;  // across calls
+            if (!kept && (acrossCalls & (1u << r))) return 0;
+            if (kept && callerSaved(r) && stackOperands) return 0;
+            int g = 2 * words[r] + 3 * stack[r] + (kept ? 4 : h == BP ? 3 : 2) * bases[r] +
+                    (hasByte(h) ? 2 : 0) * bytes[r];
+            if (callerSaved(r)) g -= boundary[r] + (kept ? 2 + returns : 0);
+            return g;
+        };
+        std::vector<bool> taken(16, false);
+        for (;;) {
+            int bestGain = 0, bestReg = -1, bestHome = NoReg;
+            for (int r = 4; r <= 15; ++r) {
+                if (r >= 12 && r <= 14) continue;
+                if (loc[r].x86 != NoReg) continue;
+                for (int h : homes) {
+                    if (taken[h]) continue;
+                    int g = gain(r, h);
+                    if (g > bestGain) bestGain = g, bestReg = r, bestHome = h;
+                }
+            }
+            if (bestReg < 0) break;
+            loc[bestReg].x86 = bestHome;
+            taken[bestHome] = true;
+            if (callerSaved(bestReg) && (bestHome == SI || bestHome == DI)) savedHomes.push_back(bestHome);
+            if (bestHome == BP) bpHome = true;
+        }
+    }
+
+    // The moves between r11/r15's home and its word at the function's boundaries.
+    void loadWord(int r) {
+        if (loc[r].x86 != NoReg) out.push_back("\tmovw " + loc[r].word + ", " + wordName[loc[r].x86]);
+    }
+    void storeWordLine(int r) {
+        if (loc[r].x86 != NoReg) x(std::string("movw ") + wordName[loc[r].x86] + ", " + loc[r].word);
     }
 
     // ---- emission
@@ -921,7 +1058,7 @@ private:
             x("movw " + locText(r) + ", %bx");
             return "%bx";
         }
-        if (!bpPinned && !bpBusy) {
+        if (!bpPinned && !bpBusy && !bpHome) {
             bpBusy = true;
             bpValid = false;
             x("movw " + locText(r) + ", %bp");
@@ -946,7 +1083,7 @@ private:
         }
         std::string base;
         int baseReg;
-        if (loc[o.reg].x86 == SI || loc[o.reg].x86 == DI) {
+        if (loc[o.reg].x86 == SI || loc[o.reg].x86 == DI || loc[o.reg].x86 == BP) {
             base = wordName[loc[o.reg].x86];
             baseReg = loc[o.reg].x86;
         } else {
@@ -955,7 +1092,7 @@ private:
         }
         if (o.mode == Mode::PostIncrement) {
             int step = byte ? 1 : 2;
-            if (baseReg == SI || baseReg == DI) {
+            if (baseReg == SI || baseReg == DI || baseReg == BP) {
                 postLines.push_back("\tleaw " + std::to_string(step) + "(" + base + "), " + base);
             } else if (loc[o.reg].x86 != NoReg) {
                 x("leaw " + std::to_string(step) + "(" + base + "), " + locText(o.reg));
@@ -974,7 +1111,7 @@ private:
         if (!bxBusy || s.base == BX) {
             target = BX;
             bxBusy = true;
-        } else if (!byte && !bpBusy && (!bpPinned || s.base == BP)) {
+        } else if (!byte && !bpBusy && !bpHome && (!bpPinned || s.base == BP)) {
             target = BP;
             bpBusy = true;
             bpValid = false;
@@ -1053,6 +1190,31 @@ private:
         const Operand& d = i.in.operands[1];
         bool byte = i.in.byte;
         bool viaBx = byte && d.mode == Mode::Register && !hasByte(loc[d.reg].x86) && loc[d.reg].x86 != NoReg;
+        bool wordRegister = s.mode == Mode::Register && s.reg != 2 && loc[s.reg].x86 != NoReg;
+        if (byte && mnemonic == "mov" && wordRegister && !hasByte(loc[s.reg].x86) && !viaBx &&
+            d.mode == Mode::Register && loc[d.reg].x86 != NoReg) {
+            // SI or DI's low byte into AX, CX or DX: the whole word, the high byte cleared below
+            x("movw " + locText(s.reg) + ", " + locText(d.reg));
+            finishByte(i, d, writesDst, false);
+            return;
+        }
+        bool sameLowByte = mnemonic == "mov" || mnemonic == "add" || mnemonic == "sub" ||
+                           mnemonic == "and" || mnemonic == "or" || mnemonic == "xor";
+        if (viaBx && writesDst && sameLowByte && (mnemonic == "mov" || !i.liveAfter) &&
+            s.mode != Mode::PostIncrement && !(s.mode == Mode::Register && s.reg == 2)) {
+            // a byte operation into SI or DI as the word operation, whose low byte is the same;
+            // the high byte cleared after it where a word read sees it (the source's high
+            // byte, even of memory, reaches only the result's high byte)
+            XOp S = source(s, false, i.before);
+            std::string dst = locText(d.reg);
+            x(mnemonic + "w " + render(S, false) + ", " + dst, mnemonic != "mov");
+            for (const std::string& l : postLines) lines.push_back({l, false});
+            postLines.clear();
+            auto v = s.mode == Mode::Immediate ? s.value() : std::nullopt;
+            bool highClear = mnemonic == "and" && v && *v >= 0 && *v <= 255;
+            if ((i.highLiveAfter & (1u << d.reg)) && !highClear) x("andw $255, " + dst, true);
+            return;
+        }
         if (viaBx) {
             bxBusy = true;
             if (i.info.op != Op::Mov) x("movw " + locText(d.reg) + ", %bx");
@@ -1080,6 +1242,7 @@ private:
                 x(mnemonic + "w " + locText(s.reg) + ", %bx", true);
             } else {
                 // the source's low byte in AL, AX kept in BP meanwhile
+                if (bpHome) refuse(lineNumber, "operand combination needs a third scratch register");
                 x("xchgw %ax, %bp");
                 x("movw " + locText(s.reg) + ", %ax");
                 x(mnemonic + "b %al, %bl", i.info.defines == 0);
@@ -1317,8 +1480,12 @@ private:
         }
         case Op::Call: {
             const Operand& t = ops[0];
+            if (callArguments(t) & (1u << 15)) storeWordLine(15);
             if (t.mode == Mode::Immediate) x("call " + t.expr);
             else x("call *" + render(source(t, false, st), false));
+            for (int r : {11, 15})
+                if (liveAfterInsn[&i - insns.data()] & (1u << r) && loc[r].x86 != NoReg)
+                    x("movw " + loc[r].word + ", " + wordName[loc[r].x86]);
             bpValid = false;
             break;
         }
@@ -1328,7 +1495,11 @@ private:
             else x("jmp *" + render(source(t, false, st), false));
             break;
         }
-        case Op::Ret: x("ret"); break;
+        case Op::Ret:
+            if (resultRegisters() & (1u << 15)) storeWordLine(15);
+            for (auto h = savedHomes.rbegin(); h != savedHomes.rend(); ++h) x(std::string("popw ") + wordName[*h]);
+            x("ret");
+            break;
         case Op::Jmp: jump("jmp", ops[0].expr); break;
         case Op::Jeq: jump("je", ops[0].expr); break;
         case Op::Jne: jump("jne", ops[0].expr); break;
@@ -1374,11 +1545,17 @@ private:
     }
 
     void emit() {
+        size_t start = out.size();
+        bpValid = bpCopyHere = false;
+        bpOffset = 0;
         out.push_back("");
         out.push_back("\t.section\t.text." + fn.name + ",\"ax\",@progbits");
         if (fn.global) out.push_back("\t.globl\t" + fn.name);
         out.push_back("\t.type\t" + fn.name + ",@function");
         out.push_back(fn.name + ":");
+        for (int h : savedHomes) out.push_back(std::string("\tpushw ") + wordName[h]);
+        for (int r : {11, 15})
+            if (entryLive() & (1u << r)) loadWord(r);
         for (size_t b = 0; b < blocks.size(); ++b) {
             if (b > 0) {
                 out.push_back(blocks[b].label + ":");
@@ -1387,6 +1564,54 @@ private:
             for (int k : blocks[b].insns) emitInstruction(insns[k]);
         }
         for (const std::string& t : fn.trailer) out.push_back(t);
+        peephole(start);
+    }
+
+    // Over the function's emitted lines: a move straight back (mov A, B; mov B, A) goes, where
+    // neither operand's address depends on the other (no parenthesis).
+    void peephole(size_t start) {
+        auto moveOperands = [](const std::string& l, std::string& a, std::string& b) {
+            if (!l.starts_with("\tmovw ") || l.find('(') != std::string::npos) return false;
+            size_t comma = l.find(", ");
+            if (comma == std::string::npos) return false;
+            a = l.substr(6, comma - 6);
+            b = l.substr(comma + 2);
+            return true;
+        };
+        std::vector<std::string> kept(out.begin(), out.begin() + start);
+        // registers loaded with a constant since the last line that is no constant load
+        std::map<std::string, std::string> constants;
+        for (size_t k = start; k < out.size(); ++k) {
+            std::string line = out[k], a1, b1, a2, b2;
+            if (!kept.empty() && moveOperands(kept.back(), a1, b1) && moveOperands(line, a2, b2) &&
+                a1 == b2 && b1 == a2)
+                continue;
+            // a call straight followed by the return: a jump
+            if (line == "\tret" && !kept.empty() && kept.back().starts_with("\tcall ")) {
+                kept.back() = "\tjmp " + kept.back().substr(6);
+                constants.clear();
+                continue;
+            }
+            // a constant that a register already holds: moved from the register
+            bool load = false;
+            if (moveOperands(line, a2, b2) && a2.starts_with("$")) {
+                load = true;
+                for (const auto& [reg, value] : constants)
+                    if (value == a2 && reg != b2) {
+                        line = "\tmovw " + reg + ", " + b2;
+                        break;
+                    }
+                if (b2.starts_with("%")) constants[b2] = a2;
+                else constants.erase(b2);
+            } else if (line.starts_with("\txorw %") && line.size() == 14 &&
+                       line.substr(6, 3) == line.substr(11, 3)) {
+                load = true;
+                constants[line.substr(6, 3)] = "$0";
+            }
+            if (!load) constants.clear();
+            kept.push_back(line);
+        }
+        out = std::move(kept);
     }
 };
 
@@ -1410,14 +1635,17 @@ int main(int argc, char** argv) {
     inputName = argv[1];
     try {
         std::vector<Line> lines = parseFile(readAll(argv[1]));
+        std::string ir = inputName.ends_with(".s") ? inputName.substr(0, inputName.size() - 2) + ".ll" : "";
+        if (!ir.empty() && std::ifstream(ir)) signatures = readSignatures(readAll(ir));
         Program program = readProgram(lines);
         std::vector<std::string> out = {"# translated from " + inputName + " by msp430to8086",
                                         "\t.code16", "\t.arch i8086"};
         std::vector<FunctionTranslator> functions;
         for (const Function& f : program.functions) functions.emplace_back(f, program, out);
         // Which of r12-r15 each function reads on entry, and which its callers read after
-        // calling it: to a fixed point. A function called from outside returns at most 32 bits
-        // (r12:r13); one called through a pointer, what is read after such calls.
+        // calling it: to a fixed point. A function called from outside returns what its type
+        // says (the IR's), else at most 32 bits (r12:r13); one called through a pointer, what is
+        // read after such calls.
         std::map<std::string, uint16_t> calleeReads, resultReads;
         resultReads["*"] = 0;
         for (auto& f : functions) {
@@ -1425,7 +1653,10 @@ int main(int argc, char** argv) {
             resultReads[f.name()] = 0;
         }
         for (const Function& f : program.functions)
-            if (f.global) resultReads[f.name] = 0x3000;
+            if (f.global) {
+                auto s = signatures.find(f.name);
+                resultReads[f.name] = s != signatures.end() ? s->second.results : 0x3000;
+            }
         for (auto& f : functions) {
             f.calleeReads = &calleeReads;
             f.resultReads = &resultReads;

@@ -105,7 +105,7 @@ int run(const Options& options) {
     }
     if (checkTools(options.session) != Readiness::ready) return 2;
     fs::path work = prepareWork(options.session.work, options.session.dosDir);
-    copyPrograms(options.session.dosDir, work);
+    copyPrograms(options.session, work);
     writeBatchFiles(work, options.examples);
     SessionResult session = runSession(options.session, work);
     if (!session.started) return 2;

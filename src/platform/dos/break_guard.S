@@ -1,6 +1,7 @@
 // The Ctrl-Break guard's interrupt handlers and their data (platform::BreakGuard): saved
 // INT 1Bh vector at +0, saved INT 23h vector at +4, breakSeen at +8. In sections of their own,
-// so that a program that never installs the guard links neither.
+// so that a program that never installs the guard links neither. 8086 code, for both builds.
+        .arch   i8086
         .code16
         .section .text.breakGuard, "ax"
 

@@ -19,7 +19,9 @@ dosCallWithBuffer:
         movb    $0x21, %al
 
 // void dosInterrupt(uint8_t number /* AL */, platform::Registers* regs /* EDX */)
-// Registers record: ax bx cx dx si di bp es ds flags, 16 bits each.
+// Registers record: ax bx cx dx si di bp es ds flags, 16 bits each. The carry goes in from the
+// record's flags, so that a caller can preset it and a service that does not exist (and
+// leaves the flags alone) reads as failure.
         .globl  dosInterrupt
 dosInterrupt:
         pushal
@@ -29,7 +31,9 @@ dosInterrupt:
         movl    %edx, %esi
         movl    %edx, regsPointer
         jmp     1f                      // leave the patched instruction out of the prefetch queue
-1:      movw    0(%esi), %ax
+1:      btw     $0, 18(%esi)            // the carry goes in as the record has it; nothing
+                                        // below changes it
+        movw    0(%esi), %ax
         movw    2(%esi), %bx
         movw    4(%esi), %cx
         movw    6(%esi), %dx
