@@ -67,7 +67,11 @@ void removeVariable(EnvironmentBlock& block, const uint8_t* name, uint8_t nameLe
     refreshResidentComspec(block);
 }
 
-bool findEndOfList(EnvironmentBlock& block) {
+namespace {
+
+// The list ends with an empty string. Inline: as a call of its own it costs each lookup of a
+// block some 50 instructions more in the 8086 build.
+__attribute__((always_inline)) inline bool endOfList(EnvironmentBlock& block) {
     uint16_t at = 0;
     while (at < block.size) {
         if (peekByte(block.segment, at) == 0) {
@@ -80,9 +84,14 @@ bool findEndOfList(EnvironmentBlock& block) {
     return false;
 }
 
+}  // namespace
+
+// Out of line for CAPTURE; VOK's own walk is the one above, where the caller takes it in.
+bool findEndOfList(EnvironmentBlock& block) { return endOfList(block); }
+
 bool locateEnvironmentOrExit(bool primary, EnvironmentBlock& block) {
     if (!findShellEnvironment(primary, block)) return false;
-    if (!findEndOfList(block)) outOfEnvironmentExit();
+    if (!endOfList(block)) outOfEnvironmentExit();
     return true;
 }
 
