@@ -19,7 +19,7 @@ uint8_t yesNoCommand() {
     static const uint8_t yesNoKeys[] = {'Y', 'N', escapeSurrogate, returnSurrogate};
     KeyPrompt& p = commandPrompt();
     if (p.wait == 0) p.wait = plainArgNumber();
-    p.localFlags &= ~localFlag::x;
+    // Extended keys are refused whatever /X says: their codes, 128 and up, are none of these.
     p.keys = {yesNoKeys, sizeof yesNoKeys};
     return readKeyPrompt();
 }
