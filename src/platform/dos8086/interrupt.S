@@ -12,10 +12,10 @@
         .section .text.platformInterrupt, "ax"
         .globl  _ZN8platform19interruptWithBufferERNS_9RegistersEPv
 _ZN8platform19interruptWithBufferERNS_9RegistersEPv:
-        movw    %ax, %bx
+        xchgw   %ax, %dx                // DX the record, as interrupt takes it
+        movw    %dx, %bx
         movw    %ds, REGISTERS_DS(%bx)
-        movw    %dx, REGISTERS_DX(%bx)
-        movw    %bx, %dx
+        movw    %ax, REGISTERS_DX(%bx)
         movb    $0x21, %al
 
 // void platform::interrupt(uint8_t number /* AL */, Registers& regs /* DX */)
