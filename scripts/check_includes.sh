@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # The include arrows between the folders of src/ point down: vok/ (the entry and the command
 # table) may include everything; a command group (help/, input/, text/, system/) only its
-# own folder, core/, platform/ and the key reader input/keys.h; core/ only core/ and
-# platform/; kiv/ only kiv/ and platform/; platform/ only platform/. Prints each include
-# that points elsewhere and fails when there is one.
+# own folder, core/ and platform/; core/ only core/ and platform/; kiv/ only kiv/ and
+# platform/; platform/ only platform/. Prints each include that points elsewhere and fails
+# when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 allowed() {  # folder, included path
-    local from=$1 to=$2 target=${2%%/*}
+    local from=$1 target=${2%%/*}
     [ "$target" = "$from" ] && return 0
     case $from in
         vok) return 0 ;;
-        help | input | text | system) [ "$target" = core ] || [ "$target" = platform ] || [ "$to" = input/keys.h ] ;;
+        help | input | text | system) [ "$target" = core ] || [ "$target" = platform ] ;;
         core | kiv) [ "$target" = platform ] ;;
         *) return 1 ;;
     esac

@@ -13,6 +13,7 @@ set(VOK_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/screen.cpp
     ${PROJECT_SOURCE_DIR}/src/core/datetime.cpp
     ${PROJECT_SOURCE_DIR}/src/core/open_file.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/key_reader.cpp
     ${PROJECT_SOURCE_DIR}/src/help/help.cpp
     ${PROJECT_SOURCE_DIR}/src/help/screen_file.cpp
     ${PROJECT_SOURCE_DIR}/src/input/keys.cpp

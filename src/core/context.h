@@ -55,8 +55,12 @@ struct Argument {
 
 inline constexpr uint8_t defaultVarName[] = {'V', 'O', 'K', '='};
 
-// What the parser makes of the command tail; nothing else writes it.
+// What the parser makes of the command tail: the one way a command reads its arguments, the
+// tail among them. Only the parser writes it, and it writes nothing into the tail (only X,
+// once it has read its arguments, builds its child's tail over the tail's bytes: see
+// system/exec.cpp).
 struct CommandContext {
+    const uint8_t* commandTail = nullptr;  // the tail the arguments are views into
     uint8_t extendedMode = 0;
     Argument quotedArg;
     Argument plainArg;
@@ -68,13 +72,15 @@ struct CommandContext {
     uint8_t keyboardFunctionBase = 0;
     uint8_t localFlags = localFlag::breakAllowed;
     uint8_t outputFlags = 0;
-    const uint8_t* varName = defaultVarName;  // the target variable's name with its "="
     uint8_t varNameLength = sizeof defaultVarName;
+    const uint8_t* varName = defaultVarName;  // the target variable's name with its "="
 
     // A plain argument of length 0 (a slash right after the command word, or '') counts as
     // none. Only W tells the two apart: there any argument, even an empty one, asks for the
     // warm or cold report instead of a restart.
     bool hasPlainArg() const { return plainArg.length != 0; }
+    // An argument's first character in the tail.
+    const uint8_t* text(const Argument& argument) const { return commandTail + argument.start; }
     bool hasLocal(uint8_t flag) const { return (localFlags & flag) != 0; }
     bool hasOutput(uint8_t flag) const { return (outputFlags & flag) != 0; }
 };

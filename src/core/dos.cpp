@@ -1,6 +1,7 @@
 #include "core/dos.h"
 
-#include "core/sound.h"
+#include "core/run.h"
+#include "platform/data_areas.h"
 
 namespace vok {
 
@@ -11,7 +12,7 @@ void clearRegisters() { registers = platform::Registers{}; }
 
 void callWithRegisters(uint8_t number) { platform::interrupt(number, registers); }
 
-void callWithBuffer(void* buffer) { platform::interruptWithBuffer(0x21, registers, buffer); }
+void callWithBuffer(void* buffer) { platform::interruptWithBuffer(registers, buffer); }
 
 void callInterrupt(uint32_t numberAndAx, uint16_t dx, uint16_t bx) {
     clearRegisters();
@@ -24,7 +25,7 @@ void callInterrupt(uint32_t numberAndAx, uint16_t dx, uint16_t bx) {
 uint16_t reportedDosVersion() { return systemCall(0x21, 0x3000).ax; }
 
 OwnEnvironment ownEnvironment() {
-    OwnEnvironment environment{platform::peekWord(platform::ownSegment(), 0x2C), 0};
+    OwnEnvironment environment{platform::peekWord(platform::ownSegment(), platform::psp::environment), 0};
     while (platform::peekByte(environment.segment, environment.end) != 0)
         environment.end =
             static_cast<uint16_t>(platform::scanForByte(environment.segment, environment.end, 0x7FFF, 0) + 1);
@@ -36,12 +37,9 @@ uint16_t trueDosVersion() {
     return regs.carry() ? 0 : regs.bx;
 }
 
-void allocateBuffer(uint16_t paragraphs) {
+void allocateBufferOrExit(uint16_t paragraphs) {
     const platform::Registers& regs = systemCall(0x21, 0x4800, 0, paragraphs);
-    if (regs.carry()) {
-        playSound();
-        platform::terminate(0);
-    }
+    if (regs.carry()) noBufferExit();
     bufferSegment = regs.ax;
 }
 

@@ -9,8 +9,12 @@
 namespace vok {
 
 // The register record the program's calls share: one static record costs less at each call
-// site than a record of its own on the stack. It holds what the last call returned until the
-// next call.
+// site than a record of its own on the stack. Every call below fills it (systemCall and
+// callInterrupt clear it first), and the references that systemCall and clearedRegisters
+// give are this record. So it holds what the last call returned only until the next call,
+// wherever that is made: read what a call returned before calling anything that may make
+// another, and set every register a call takes after the last call before it; a value that
+// must outlive a call is copied out.
 extern platform::Registers registers;
 void clearRegisters();
 // The shared record, cleared for a call that sets more registers than systemCall takes.
@@ -51,10 +55,10 @@ struct OwnEnvironment {
 };
 OwnEnvironment ownEnvironment();
 
-// The segment of the block allocateBuffer obtained last.
+// The segment of the block allocateBufferOrExit obtained last.
 extern uint16_t bufferSegment;
-// A DOS block of this many paragraphs into bufferSegment; without one the run ends with the
-// sound of /S and exit code 0, writing nothing.
-void allocateBuffer(uint16_t paragraphs);
+// A DOS block of this many paragraphs into bufferSegment; without one the run ends
+// (noBufferExit).
+void allocateBufferOrExit(uint16_t paragraphs);
 
 }  // namespace vok

@@ -27,20 +27,6 @@ constexpr uint8_t residentFallback[] = ":\\COMMAND.COM";  // with its zero
 using platform::peekByte;
 using platform::pokeByte;
 
-// The list ends with an empty string; a block without one ends the run.
-void findEndOfList(EnvironmentBlock& block) {
-    uint16_t at = 0;
-    while (at < block.size) {
-        if (peekByte(block.segment, at) == 0) {
-            block.end = at;
-            return;
-        }
-        at =
-            static_cast<uint16_t>(platform::scanForByte(block.segment, at, uint16_t(block.size - at), 0) + 1);
-    }
-    outOfEnvironmentExit();
-}
-
 bool matchesAt(uint16_t segment, uint16_t at, const uint8_t* bytes, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) {
         if (peekByte(segment, static_cast<uint16_t>(at + i)) != bytes[i]) return false;
@@ -81,9 +67,31 @@ void removeVariable(EnvironmentBlock& block, const uint8_t* name, uint8_t nameLe
     refreshResidentComspec(block);
 }
 
-bool locateEnvironment(bool primary, EnvironmentBlock& block) {
+namespace {
+
+// The list ends with an empty string. Inline: as a call of its own it costs each lookup of a
+// block some 50 instructions more in the 8086 build.
+__attribute__((always_inline)) inline bool endOfList(EnvironmentBlock& block) {
+    uint16_t at = 0;
+    while (at < block.size) {
+        if (peekByte(block.segment, at) == 0) {
+            block.end = at;
+            return true;
+        }
+        at =
+            static_cast<uint16_t>(platform::scanForByte(block.segment, at, uint16_t(block.size - at), 0) + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+// Out of line for CAPTURE; VOK's own walk is the one above, where the caller takes it in.
+bool findEndOfList(EnvironmentBlock& block) { return endOfList(block); }
+
+bool locateEnvironmentOrExit(bool primary, EnvironmentBlock& block) {
     if (!findShellEnvironment(primary, block)) return false;
-    findEndOfList(block);
+    if (!endOfList(block)) outOfEnvironmentExit();
     return true;
 }
 
@@ -121,13 +129,13 @@ uint16_t findVariable(const EnvironmentBlock& block, const uint8_t* name, uint8_
     return 0;
 }
 
-bool storeResultVariable(const StoreTarget& target, StoreMode mode) {
+bool storeResultVariableOrExit(const StoreTarget& target, StoreMode mode) {
     // A NUL would end the entry early and make the rest a variable of its own: a value ends at
     // its first NUL, and a name holding one is no name (nothing is removed or written).
     if (lengthBeforeNul(target.name, target.nameLength) != target.nameLength) return true;
     result.length = static_cast<uint8_t>(lengthBeforeNul(result.text + result.start, result.length));
     EnvironmentBlock block;
-    if (!locateEnvironment(target.primary, block)) return false;
+    if (!locateEnvironmentOrExit(target.primary, block)) return false;
     if (mode == StoreMode::normal) checkTrace(block);
     removeVariable(block, target.name, target.nameLength);
     if (int32_t(block.end) + target.nameLength + result.length >= int32_t(block.size) - 2) return false;
@@ -146,9 +154,9 @@ bool storeResultVariable(const StoreTarget& target, StoreMode mode) {
     return true;
 }
 
-int16_t incrementVariable(const uint8_t* name, uint8_t nameLength) {
+int16_t incrementVariableOrExit(const uint8_t* name, uint8_t nameLength) {
     EnvironmentBlock block;
-    if (!locateEnvironment(false, block)) return -1;
+    if (!locateEnvironmentOrExit(false, block)) return -1;
     uint16_t value = findVariable(block, name, nameLength);
     if (value == 0) return -1;
     uint8_t code = peekByte(block.segment, value);
@@ -159,11 +167,6 @@ int16_t incrementVariable(const uint8_t* name, uint8_t nameLength) {
     code = static_cast<uint8_t>(code + 1);
     pokeByte(block.segment, value, code);
     return code;
-}
-
-void outOfEnvironmentExit() {
-    writeMessage(outOfEnvironmentMessage);
-    endRun(0);
 }
 
 }  // namespace vok

@@ -9,9 +9,12 @@
 namespace vok {
 
 // Finds the block of the shell that runs the batch file (primary: the primary shell's). Gives
-// false when no command processor with a valid block is found. A block without the end of its list ends
-// the run ("Out of environment space").
-bool locateEnvironment(bool primary, EnvironmentBlock& block);
+// false when no command processor with a valid block is found. A block without the end of its
+// list ends the run (outOfEnvironmentExit).
+bool locateEnvironmentOrExit(bool primary, EnvironmentBlock& block);
+// The end of the block's list (the empty string that ends it) into block.end; false when the
+// block holds none.
+bool findEndOfList(EnvironmentBlock& block);
 
 struct PatternMatch {
     bool found;
@@ -32,7 +35,7 @@ uint16_t findVariable(const EnvironmentBlock& block, const uint8_t* name, uint8_
 // "VOK?=" with a value that begins with ON in any case turns the trace on.
 void checkTrace(const EnvironmentBlock& block);
 // Removes the variable: the variables behind it, and the end of the list, move down over it.
-// This and the append of storeResultVariable keep SvarCOM's pointer to COMSPEC right.
+// This and the append of storeResultVariableOrExit keep SvarCOM's pointer to COMSPEC right.
 void removeVariable(EnvironmentBlock& block, const uint8_t* name, uint8_t nameLength);
 
 // Where the result goes: the name with its "=", and whether into the primary shell's block.
@@ -45,14 +48,13 @@ struct StoreTarget {
 enum class StoreMode { normal, withoutTraceCheck };
 
 // Removes the variable and appends it with the result as its value, in the case of /U or /L.
-// Gives false when there is no room (the old value is gone then) or no block.
-bool storeResultVariable(const StoreTarget& target, StoreMode mode);
+// Gives false when there is no room (the old value is gone then) or no block; a block
+// without the end of its list ends the run.
+bool storeResultVariableOrExit(const StoreTarget& target, StoreMode mode);
 
 // Raises the first character of the value of the parent's variable in place; gives its new
 // code (0 for FFh, which is left as it is), or -1 when the variable is absent or has an empty
-// value.
-int16_t incrementVariable(const uint8_t* name, uint8_t nameLength);
-
-[[noreturn]] void outOfEnvironmentExit();
+// value. A block without the end of its list ends the run.
+int16_t incrementVariableOrExit(const uint8_t* name, uint8_t nameLength);
 
 }  // namespace vok

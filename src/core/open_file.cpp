@@ -36,7 +36,7 @@ uint8_t copyFileName(const Argument& name) {
     return length;
 }
 
-OpenedFile openFileWithSize(const Argument& name) {
+OpenedFile openFileWithSizeOrExit(const Argument& name) {
     if (name.length == 0) invalidCommandExit();  // no name, as hasPlainArg() has it
     char* path = fileName();
     uint8_t length = copyFileName(name);

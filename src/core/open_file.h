@@ -25,8 +25,8 @@ struct OpenedFile {
 };
 
 // Opens the file named by an argument of the command line; without a name the run ends
-// through invalidCommandExit. A trailing backslash goes unless a colon or a blank stands in
+// (invalidCommandExit). A trailing backslash goes unless a colon or a blank stands in
 // front of it (C:\ stays, C:\DOS\ becomes C:\DOS).
-OpenedFile openFileWithSize(const Argument& name);
+OpenedFile openFileWithSizeOrExit(const Argument& name);
 
 }  // namespace vok

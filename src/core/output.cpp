@@ -62,7 +62,7 @@ void showPrompt(const uint8_t* text, uint16_t length, uint8_t attribute) {
 
 void showPrompt() {
     if (!context.quotedArg.present) return;
-    showPrompt(commandTail() + context.quotedArg.start, context.quotedArg.length, context.attributeValue);
+    showPrompt(context.text(context.quotedArg), context.quotedArg.length, context.attributeValue);
 }
 
 void newLineBios(uint8_t localFlags) {

@@ -1,5 +1,6 @@
 #include "core/parser.h"
 
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -46,15 +47,13 @@ constexpr SwitchFlags switchFlags = [] {
     return t;
 }();
 
-// The tail being parsed, and the one the command was parsed from.
-const uint8_t* parsedTail;
+// The run's command, which context shows.
+CommandContext command;
 
-// The scan of one tail: the position of the next character, the word's flags and what is
-// found so far.
+// The scan of one tail into command: the word's flags and the position of the next character.
 struct Scan {
     uint8_t word;
     uint16_t position;
-    CommandContext& found;
 
     uint8_t at(uint16_t i) const { return tailAt(i); }
     __attribute__((always_inline)) uint8_t next() const { return tailAt(position); }
@@ -64,7 +63,7 @@ struct Scan {
     void record(Argument& argument, uint16_t start, uint16_t end) {
         argument.present = true;
         argument.start = static_cast<uint8_t>(start);
-        argument.length = lengthBeforeNul(parsedTail + start, static_cast<uint16_t>(end - start));
+        argument.length = lengthBeforeNul(command.commandTail + start, static_cast<uint16_t>(end - start));
     }
 
     // The number right after a switch letter; the scan continues after it. A /W without a
@@ -90,11 +89,11 @@ struct Scan {
             }
             ++end;
         }
-        record(found.plainArg, start, end);
+        record(command.plainArg, start, end);
         if (word & wordFlag::execWords) {
-            uint8_t* words[] = {&found.argsWord1, &found.argsWord2};
+            uint8_t* words[] = {&command.argsWord1, &command.argsWord2};
             unsigned count = 0;
-            for (uint16_t i = start; i < start + found.plainArg.length && count < 2; ++i) {
+            for (uint16_t i = start; i < start + command.plainArg.length && count < 2; ++i) {
                 if (at(i) != blank && (i == start || at(i - 1) == blank))
                     *words[count++] = static_cast<uint8_t>(i);
             }
@@ -111,7 +110,7 @@ struct Scan {
             if (at(close) == carriageReturn) return false;
             ++close;
         }
-        record(found.quotedArg, position + 1, close);
+        record(command.quotedArg, position + 1, close);
         position = close + 1;
         return true;
     }
@@ -120,7 +119,7 @@ struct Scan {
     // character that ends it stands for the "=" of varName. Gives false when the scan ends.
     bool variableName() {
         if (next() == '&') {
-            found.localFlags |= localFlag::keepCase;
+            command.localFlags |= localFlag::keepCase;
             ++position;
         }
         uint16_t start = position;
@@ -128,14 +127,14 @@ struct Scan {
         for (;; ++position) {
             uint8_t c = next();
             if (c == '=' || c == carriageReturn || c == 0 || c == blank || c == slash) break;
-            variableNameText[length++] = found.hasLocal(localFlag::keepCase) ? c : toUpperBlank(c);
+            variableNameText[length++] = command.hasLocal(localFlag::keepCase) ? c : toUpperBlank(c);
         }
         if (position == start) return true;
         if (position >= commandTailCapacity) return false;  // no CR in the buffer: no room for "="
         bool atEnd = next() == carriageReturn;
         variableNameText[length++] = '=';
-        found.varName = variableNameText;
-        found.varNameLength = length;
+        command.varName = variableNameText;
+        command.varNameLength = length;
         ++position;
         return !atEnd;
     }
@@ -148,11 +147,11 @@ struct Scan {
         } else if (c == '+' || c == 'R' || c == 'r') {
             flags = outputFlag::trimTrailing;
         } else if (c != 'B' && c != 'b') {
-            found.outputFlags |= flags;
+            command.outputFlags |= flags;
             return;  // not consumed: read again as a switch character
         }
         ++position;
-        found.outputFlags |= flags;
+        command.outputFlags |= flags;
     }
 
     // Switch letters, one character at a time, from the first slash on.
@@ -165,40 +164,40 @@ struct Scan {
             uint8_t letter = toUpperBlank(c);
             switch (letter) {
                 case 'A': {
-                    found.attributeValue = 0xFF;
+                    command.attributeValue = 0xFF;
                     uint16_t n = switchNumber(letter);
-                    if (n != 0) found.attributeValue = static_cast<uint8_t>(n);
+                    if (n != 0) command.attributeValue = static_cast<uint8_t>(n);
                     break;
                 }
-                case 'C': found.localFlags &= ~localFlag::breakAllowed; break;
+                case 'C': command.localFlags &= ~localFlag::breakAllowed; break;
                 case 'E':
-                    found.keyboardFunctionBase = 0x10;
-                    found.localFlags |= localFlag::e | localFlag::x;
+                    command.keyboardFunctionBase = 0x10;
+                    command.localFlags |= localFlag::e | localFlag::x;
                     break;
-                case 'K': found.localFlags |= localFlag::k; break;
+                case 'K': command.localFlags |= localFlag::k; break;
                 case 'S':
-                    found.soundLevel = static_cast<uint8_t>(switchNumber(letter));
-                    found.outputFlags |= outputFlag::soundGiven;
+                    command.soundLevel = static_cast<uint8_t>(switchNumber(letter));
+                    command.outputFlags |= outputFlag::soundGiven;
                     break;
                 case 'T': trim(); break;
                 case 'V':
                     if (!variableName()) return;
                     break;
-                case 'W': found.waitValue = switchNumber(letter); break;
+                case 'W': command.waitValue = switchNumber(letter); break;
                 default:
                     if (letter >= 'A' && letter <= 'Z') {
                         const uint8_t bits = switchFlags.of[letter - 'A'];
                         if (bits & outputTable)
-                            found.outputFlags |= static_cast<uint8_t>(bits & ~outputTable);
+                            command.outputFlags |= static_cast<uint8_t>(bits & ~outputTable);
                         else
-                            found.localFlags |= bits;
+                            command.localFlags |= bits;
                     }
                     break;
             }
         }
     }
 
-    void command() {
+    void tail() {
         for (;;) {
             while (isBlankOrTab(next()))
                 ++position;
@@ -212,7 +211,7 @@ struct Scan {
             uint16_t begin = position;
             while (!endsPlainArgument(next()))
                 ++position;
-            record(found.plainArg, begin, position);
+            record(command.plainArg, begin, position);
         }
         while (next() != slash) {
             if (next() == carriageReturn) return;
@@ -224,9 +223,7 @@ struct Scan {
 
 }  // namespace
 
-const uint8_t* commandTail() { return parsedTail; }
-
-uint8_t tailAt(uint16_t at) { return at < commandTailCapacity ? parsedTail[at] : carriageReturn; }
+uint8_t tailAt(uint16_t at) { return at < commandTailCapacity ? command.commandTail[at] : carriageReturn; }
 
 uint8_t toUpperBlank(uint8_t c) {
     if (c == blank) return altBlank;
@@ -267,25 +264,23 @@ uint16_t plainArgNumber() {
     return parseNumber(context.plainArg.start).value;
 }
 
-namespace {
-CommandContext command;
-}  // namespace
-
 const CommandContext& context = command;
 
-void parseOwnCommand(uint8_t wordFlags) { parseCommandTail(platform::ownPsp() + 0x81, wordFlags, command); }
+void parseOwnCommand(uint8_t wordFlags) {
+    parseCommandTail(platform::ownPsp() + platform::psp::tailText, wordFlags);
+}
 
 void resetCommand(CommandContext& parsed) {
     static constexpr CommandContext fresh{};
     parsed = fresh;
 }
 
-void parseCommandTail(const uint8_t* tail, uint8_t wordFlags, CommandContext& parsed) {
-    resetCommand(parsed);
-    parsed.extendedMode = (wordFlags & wordFlag::extended) != 0;
-    parsedTail = tail;
-    Scan scan{wordFlags, static_cast<uint16_t>(wordFlags & wordFlag::startMask), parsed};
-    scan.command();
+void parseCommandTail(const uint8_t* tail, uint8_t wordFlags) {
+    resetCommand(command);
+    command.commandTail = tail;
+    command.extendedMode = (wordFlags & wordFlag::extended) != 0;
+    Scan scan{wordFlags, static_cast<uint16_t>(wordFlags & wordFlag::startMask)};
+    scan.tail();
 }
 
 }  // namespace vok

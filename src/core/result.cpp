@@ -95,8 +95,8 @@ void setResultText(uint16_t segment, uint16_t offset, uint16_t count) {
 }
 
 void setResultTextFromQuoted(uint16_t offset, uint16_t count) {
-    setResultText(platform::ownSegment(), static_cast<uint16_t>(0x81 + context.quotedArg.start + offset),
-                  count);
+    const uint16_t quoted = platform::ownOffset(context.text(context.quotedArg));
+    setResultText(platform::ownSegment(), static_cast<uint16_t>(quoted + offset), count);
 }
 
 uint8_t trimResult() {

@@ -1,9 +1,8 @@
-// The banner, the fixed messages and the ways a run ends.
 #include "core/run.h"
 
-#include "core/environment.h"
 #include "core/output.h"
 #include "core/result.h"
+#include "core/sound.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -29,26 +28,51 @@ constexpr uint16_t checksum(const char* text) {
 
 }  // namespace
 
-// A writable copy with external linkage, so that the integrity test reads what is really in
-// memory and the compiler cannot fold it.
-char banner[sizeof bannerText] = "\rVOK Version 2.7 - the batch file's helper for DOS\r\n$";
-static_assert(sizeof banner == sizeof bannerText && sizeof bannerText < 257);
+// The banner in memory: a writable copy of bannerText with external linkage, so that the
+// integrity test reads what is really there and the compiler cannot fold it.
+struct Banner {
+    char text[sizeof bannerText];
+};
+static_assert(sizeof bannerText < 257, "checksum tells every changed byte apart");
+
+namespace {
+
+constexpr Banner builtBanner() {
+    Banner built{};
+    for (size_t i = 0; i < sizeof bannerText; ++i)
+        built.text[i] = bannerText[i];
+    return built;
+}
 
 // The text's sum is a constant of the build, computed by the compiler (clang does not fold the
 // call where it stands).
 constexpr uint16_t bannerTextSum = checksum(bannerText);
 
-bool bannerIntact() { return checksum(banner) == bannerTextSum; }
+}  // namespace
+
+Banner banner = builtBanner();
+
+bool bannerIntact() { return checksum(banner.text) == bannerTextSum; }
 
 const Message invalidCommandMessage = {"Invalid command\a\r\n", 18};
 const Message outOfEnvironmentMessage = {"Out of environment space\a\r\n", 27};
 
 void writeMessage(const Message& message) { writeStdErr(message.text, message.length); }
 
-void printBanner() { printString(banner); }
+void printBanner() { printString(banner.text); }
 
 void invalidCommandExit() {
     writeMessage(invalidCommandMessage);
+    platform::terminate(0);
+}
+
+void outOfEnvironmentExit() {
+    writeMessage(outOfEnvironmentMessage);
+    endRun(0);
+}
+
+void noBufferExit() {
+    playSound();
     platform::terminate(0);
 }
 

@@ -1,6 +1,7 @@
 #include "core/screen.h"
 
 #include "core/dos.h"
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -15,7 +16,7 @@ constexpr uint8_t normalRows = 25;
 uint8_t attributeUnderCursor() { return systemCall(video, 0x0800).ah(); }
 
 uint8_t screenRows() {
-    uint8_t lastRow = platform::peekByte(0x40, 0x84);
+    uint8_t lastRow = platform::peekByte(platform::bios::dataSegment, platform::bios::lastRow);
     return lastRow >= normalRows ? static_cast<uint8_t>(lastRow + 1) : normalRows;
 }
 

@@ -1,5 +1,6 @@
 #include "core/shell.h"
 
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -11,23 +12,22 @@ using platform::peekWord;
 
 constexpr uint8_t maxParentChain = 32;
 constexpr uint16_t maxMemoryBlocks = 2048;
-constexpr uint16_t pspParent = 0x16;
-constexpr uint16_t pspEnvironment = 0x2C;
 
 bool isProcessPrefix(uint16_t segment) {
-    return segment != 0 && peekByte(segment, 0) == 0xCD && peekByte(segment, 1) == 0x20;
+    constexpr uint16_t call = platform::psp::terminateCall;
+    return segment != 0 && peekByte(segment, call) == 0xCD && peekByte(segment, call + 1) == 0x20;
 }
 
 // The environment of the process whose PSP is at this segment, when the PSP and the memory
 // control block in front of its environment look right.
 bool environmentOf(uint16_t psp, EnvironmentBlock& block) {
     if (!isProcessPrefix(psp)) return false;
-    uint16_t segment = peekWord(psp, pspEnvironment);
+    uint16_t segment = peekWord(psp, platform::psp::environment);
     if (segment == 0) return false;
     uint16_t mcb = static_cast<uint16_t>(segment - 1);
-    uint8_t type = peekByte(mcb, 0);
+    uint8_t type = peekByte(mcb, platform::mcb::type);
     if (type != 'M' && type != 'Z') return false;
-    uint16_t paragraphs = peekWord(mcb, 3);
+    uint16_t paragraphs = peekWord(mcb, platform::mcb::paragraphs);
     block.segment = segment;
     block.shell = psp;
     block.size = paragraphs >= 0x1000 ? 0xFFF0 : static_cast<uint16_t>(paragraphs * 16);
@@ -48,10 +48,10 @@ void forEachMemoryBlock(bool (*visit)(uint16_t mcb, uint16_t& state), uint16_t& 
     platform::interrupt(0x21, regs);
     uint16_t mcb = peekWord(regs.es, static_cast<uint16_t>(regs.bx - 2));
     for (uint16_t step = 0; step < maxMemoryBlocks; ++step) {
-        uint8_t type = peekByte(mcb, 0);
+        uint8_t type = peekByte(mcb, platform::mcb::type);
         if (type != 'M' && type != 'Z') return;
         if (visit(mcb, state)) return;
-        uint16_t next = static_cast<uint16_t>(mcb + peekWord(mcb, 3) + 1);
+        uint16_t next = static_cast<uint16_t>(mcb + peekWord(mcb, platform::mcb::paragraphs) + 1);
         if (type == 'Z' || next <= mcb) return;
         mcb = next;
     }
@@ -67,8 +67,9 @@ uint16_t shellAt(uint16_t segment) {
     uint16_t owner = segment;
     forEachMemoryBlock(
         [](uint16_t mcb, uint16_t& state) {
-            if (state <= mcb || uint16_t(state - mcb) > peekWord(mcb, 3)) return false;
-            state = peekWord(mcb, 1);
+            if (state <= mcb || uint16_t(state - mcb) > peekWord(mcb, platform::mcb::paragraphs))
+                return false;
+            state = peekWord(mcb, platform::mcb::owner);
             return true;
         },
         owner);
@@ -78,9 +79,9 @@ uint16_t shellAt(uint16_t segment) {
 // The chain of parents (PSP word 16h) from the program's parent up to the first PSP that is
 // its own parent or has none; gives that one, or 0 when the chain breaks first.
 uint16_t topOfParentChain() {
-    uint16_t psp = peekWord(platform::ownSegment(), pspParent);
+    uint16_t psp = peekWord(platform::ownSegment(), platform::psp::parent);
     for (uint8_t step = 0; step < maxParentChain && isProcessPrefix(psp); ++step) {
-        uint16_t parent = peekWord(psp, pspParent);
+        uint16_t parent = peekWord(psp, platform::psp::parent);
         if (parent == psp || parent == 0) return psp;
         psp = parent;
     }
@@ -91,14 +92,15 @@ uint16_t topOfParentChain() {
 // names; otherwise the top of the chain of parents, so that a run through helper programs
 // still reaches the shell.
 uint16_t parentShell() {
-    uint16_t shell = shellAt(peekWord(platform::ownSegment(), 0x10));
+    uint16_t shell = shellAt(peekWord(platform::ownSegment(), platform::psp::ctrlCSegment));
     if (shell == 0) shell = topOfParentChain();
     return shell;
 }
 
 // Keeps the PSP as the lowest so far when it is its own parent and has a valid environment.
 void considerForPrimary(uint16_t psp, uint16_t& lowest) {
-    if ((lowest == 0 || psp < lowest) && peekWord(psp, pspParent) == psp && isShell(psp)) lowest = psp;
+    if ((lowest == 0 || psp < lowest) && peekWord(psp, platform::psp::parent) == psp && isShell(psp))
+        lowest = psp;
 }
 
 // The primary shell: the one the INT 2Eh vector names. Where no shell owns it (FreeDOS points
@@ -116,7 +118,7 @@ uint16_t primaryShell() {
     considerForPrimary(topOfParentChain(), lowest);
     forEachMemoryBlock(
         [](uint16_t mcb, uint16_t& state) {
-            considerForPrimary(peekWord(mcb, 1), state);
+            considerForPrimary(peekWord(mcb, platform::mcb::owner), state);
             return false;
         },
         lowest);

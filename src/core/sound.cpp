@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/output.h"
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -16,7 +17,7 @@ constexpr uint8_t channel2SquareWave = 0xB6;  // channel 2, low then high byte, 
 constexpr uint16_t baseDivisor = 676;
 constexpr uint8_t toneTicks = 6;
 
-uint8_t tickCount() { return platform::peekByte(0x40, 0x6C); }
+uint8_t tickCount() { return platform::peekByte(platform::bios::dataSegment, platform::bios::ticks); }
 
 void tone(uint8_t half) {
     uint16_t divisor = static_cast<uint16_t>(baseDivisor * half);

@@ -5,13 +5,13 @@
 
 #include "core/context.h"
 #include "core/dos.h"
+#include "core/key_reader.h"
 #include "core/output.h"
 #include "core/run.h"
 #include "core/screen.h"
 #include "core/sound.h"
 #include "help/screen_file.h"
 #include "help/screens.h"
-#include "input/keys.h"
 #include "platform/platform.h"
 
 namespace vok {

@@ -5,14 +5,15 @@
 #include "core/parser.h"
 #include "core/result.h"
 #include "core/sound.h"
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
 
 namespace {
 
-constexpr uint16_t biosData = 0x40;
-constexpr uint16_t keyFlags = 0x17;
+using platform::bios::dataSegment;
+using platform::bios::keyFlags;
 constexpr uint8_t lockBits = 0x70;  // Scroll Lock, Num Lock, Caps Lock
 
 // INT 16h 05h; false when the buffer is full.
@@ -44,15 +45,15 @@ uint16_t keyWordOf(uint16_t number) {
 
 uint8_t keyboardBufferCommand() {
     if (context.extendedMode != 0) {
-        uint8_t flags = platform::peekByte(biosData, keyFlags);
+        uint8_t flags = platform::peekByte(dataSegment, keyFlags);
         uint8_t old = flags & lockBits;
-        platform::pokeByte(biosData, keyFlags,
+        platform::pokeByte(dataSegment, keyFlags,
                            static_cast<uint8_t>((flags & ~lockBits) | (context.waitValue & lockBits)));
         setResultNumber(old);
         return old;
     }
     uint8_t stored = 0;
-    const uint8_t* text = commandTail() + context.quotedArg.start;
+    const uint8_t* text = context.text(context.quotedArg);
     for (uint16_t i = 0; i < context.quotedArg.length; ++i) {
         if (!storeKey(text[i])) {
             playSound();

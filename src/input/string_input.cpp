@@ -1,11 +1,11 @@
 #include "input/string_input.h"
 
 #include "core/context.h"
+#include "core/key_reader.h"
 #include "core/output.h"
 #include "core/parser.h"
 #include "core/result.h"
 #include "core/sound.h"
-#include "input/keys.h"
 
 namespace vok {
 

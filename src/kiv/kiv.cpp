@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,11 +16,11 @@ using platform::Registers;
 
 // Word 2 into the first, word 3 into the second. A parse fills 12 bytes (some DOSes clear the
 // 4 after them), so neither reaches the other FCB or the tail at 80h.
-constexpr uint16_t firstFcb = 0x5C;
-constexpr uint16_t secondFcb = 0x6C;
+using platform::psp::firstFcb;
+using platform::psp::secondFcb;
+using platform::psp::tailLength;
+using platform::psp::tailText;
 constexpr uint16_t fcbSize = secondFcb - firstFcb;
-constexpr uint16_t tailLength = 0x80;
-constexpr uint16_t tailText = 0x81;
 constexpr uint16_t tailCapacity = 127;
 constexpr uint8_t carriageReturn = '\r';
 constexpr uint8_t noProgramError = 0xFF;  // reported when the command line names no program
@@ -62,7 +63,7 @@ void write(const char* text, uint16_t length) {
     regs.ax = 0x4000;
     regs.bx = 1;
     regs.cx = length;
-    platform::interruptWithBuffer(0x21, regs, const_cast<char*>(text));
+    platform::interruptWithBuffer(regs, const_cast<char*>(text));
 }
 
 void write(const char* text) { write(text, lengthOf(text)); }

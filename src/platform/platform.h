@@ -35,15 +35,14 @@ constexpr uint16_t pair(uint8_t high, uint8_t low) { return static_cast<uint16_t
 // (0 is a valid value, so set DS and ES where the service reads them).
 void interrupt(uint8_t number, Registers& regs);
 
-// Services that read or write a buffer of the program's own at DS:DX (INT 21h functions 09h,
+// INT 21h for the functions that read or write a buffer of the program's own at DS:DX (09h,
 // 0Ah, 1Ah, 38h, 39h-3Dh, 3Fh, 40h, 41h, 43h, 4Eh, 5Bh and the like). DS and DX are set here.
-void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer);
+void interruptWithBuffer(Registers& regs, void* buffer);
 
-// Services that take buffers of the program's own at DS:SI and at ES:DI (INT 21h 47h, 60h):
-// DS, SI, ES and DI are set here, a null buffer gives offset 0. The sizes say how many bytes
-// the service may read or write there.
-void interruptWithBuffers(uint8_t number, Registers& regs, void* atSi, uint16_t siSize, void* atDi,
-                          uint16_t diSize);
+// INT 21h for the functions that take buffers of the program's own at DS:SI and at ES:DI (47h,
+// 60h): DS, SI, ES and DI are set here, a null buffer gives offset 0. The sizes say how many
+// bytes the function may read or write there.
+void interruptWithBuffers(Registers& regs, void* atSi, uint16_t siSize, void* atDi, uint16_t diSize);
 
 // Far memory: any segment:offset of the first megabyte.
 uint8_t peekByte(uint16_t segment, uint16_t offset);
@@ -72,6 +71,9 @@ bool nestedTaskFlagKept();
 // bytes can be reached near (ownPsp()[i]) and far (ownSegment():i).
 uint8_t* ownPsp();
 uint16_t ownSegment();
+// The offset in ownSegment() of a place in the program's own PSP (its command tail, say), for
+// the calls that take a far address.
+uint16_t ownOffset(const void* place);
 // The paragraphs from the PSP to the top of the program's stack: all the memory it needs, so
 // that INT 21h 4Ah can give the rest of its block back.
 uint16_t ownParagraphs();

@@ -32,7 +32,7 @@ bool biosDisk(uint16_t ax, uint8_t sector, uint8_t drive, uint8_t& status) {
 // value, DOS never asked.
 bool driveUsable(uint8_t drive) {
     uint8_t failure;
-    if (drive >= 2 || checkDriveReady(drive, failure)) return true;
+    if (drive >= 2 || checkDriveReadyOrExit(drive, failure)) return true;
     clearResult();
     appendResultHex(failure);
     return false;
@@ -58,8 +58,8 @@ uint8_t selectDrive() {
     return currentDrive();
 }
 
-bool checkDriveReady(uint8_t drive, uint8_t& failure) {
-    allocateBuffer(64);
+bool checkDriveReadyOrExit(uint8_t drive, uint8_t& failure) {
+    allocateBufferOrExit(64);
     bool ready;
     if (context.attributeValue != 0 || majorOf(trueDosVersion()) >= 20) {
         Registers& regs = clearedRegisters();
@@ -157,7 +157,7 @@ uint8_t directoryCommand() {
     regs.ax = 0x4700;
     regs.dx = drive;
     result.text[0] = backslash;
-    platform::interruptWithBuffers(0x21, regs, result.text + 1, 64, nullptr, 0);
+    platform::interruptWithBuffers(regs, result.text + 1, 64, nullptr, 0);
     if (regs.carry()) return 0;
     uint8_t level = 0;
     uint8_t length = 1;

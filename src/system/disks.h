@@ -9,8 +9,9 @@ namespace vok {
 uint8_t selectDrive();
 // Whether the diskette in drive 0 or 1 can be read (and, with /X, written): the DOS absolute
 // read with /A or on a true DOS version from 20 on, else up to three BIOS resets and verifies.
-// Not ready: false, with the DOS error, the last BIOS status or 3 (write protected).
-bool checkDriveReady(uint8_t drive, uint8_t& failure);
+// Not ready: false, with the DOS error, the last BIOS status or 3 (write protected). Without a
+// DOS block for its sector buffer the run ends (noBufferExit).
+bool checkDriveReadyOrExit(uint8_t drive, uint8_t& failure);
 
 // K and Q (E: /100): free and total kilobytes of a drive.
 uint8_t freeSpaceCommand();

@@ -32,7 +32,7 @@ uint8_t fullPathCommand() {
     Registers& regs = clearedRegisters();
     regs.ax = 0x6000;
     result.text[0] = 0;  // a DOS without the call leaves the buffer as it was
-    platform::interruptWithBuffers(0x21, regs, path, static_cast<uint16_t>(length + 1), result.text, 128);
+    platform::interruptWithBuffers(regs, path, static_cast<uint16_t>(length + 1), result.text, 128);
     if (regs.carry()) return emptyResult();
     uint8_t level = 0;
     uint8_t n = 0;
@@ -49,7 +49,7 @@ uint8_t fullPathCommand() {
 }
 
 uint8_t fileCommand() {
-    OpenedFile file = openFileWithSize(context.plainArg);
+    OpenedFile file = openFileWithSizeOrExit(context.plainArg);
     if (file.error != 0) {
         emptyResult();
         return static_cast<uint8_t>(file.error);

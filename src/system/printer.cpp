@@ -5,6 +5,7 @@
 #include "core/output.h"
 #include "core/parser.h"
 #include "core/result.h"
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr uint8_t printerFaults = 0x29;  // time-out, I/O error, out of paper
 constexpr uint8_t printerReady = 0x90;   // not busy, selected
-constexpr uint16_t printScreenSegment = 0x50;
 
 }  // namespace
 
@@ -29,7 +29,8 @@ uint8_t printerCommand() {
     } else {
         value = (status & printerFaults) == 0 && (status & printerReady) != 0;
         if (context.extendedMode != 0)
-            platform::pokeByte(printScreenSegment, 0, context.hasLocal(localFlag::x) || value == 0);
+            platform::pokeByte(platform::bios::printScreenSegment, 0,
+                               context.hasLocal(localFlag::x) || value == 0);
     }
     setResultNumber(value);
     return static_cast<uint8_t>(value);

@@ -5,6 +5,7 @@
 #include "core/environment.h"
 #include "core/output.h"
 #include "core/result.h"
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -58,10 +59,7 @@ uint8_t windows() {
         regs.dx = 0x0001;
         regs.di = 0x0300;
         callWithRegisters(0x2F);
-        if (regs.cx == 0) {
-            regs.ax = 0x1606;
-            callWithRegisters(0x2F);
-        }
+        if (regs.cx == 0) systemCall(0x2F, 0x1606, 0x0001);  // the flags again, not what was left
     }
     return numberResult(seen != 0);
 }
@@ -69,14 +67,14 @@ uint8_t windows() {
 // The model byte in hexadecimal, filled with blanks to three characters, then the eight bytes
 // of the BIOS date.
 uint8_t pcModel() {
-    constexpr uint16_t rom = 0xF000;
+    using namespace platform::bios;
     clearResult();
-    uint8_t model = platform::peekByte(rom, 0xFFFE);
+    uint8_t model = platform::peekByte(romSegment, romModel);
     appendResultHex(model);
     while (result.length < 3)
         result.text[result.length++] = blank;
     for (uint16_t i = 0; i < 8; ++i)
-        result.text[result.length++] = platform::peekByte(rom, static_cast<uint16_t>(0xFFF5 + i));
+        result.text[result.length++] = platform::peekByte(romSegment, static_cast<uint16_t>(romDate + i));
     return model;
 }
 
@@ -93,7 +91,7 @@ uint8_t fourDosCommand() {
 uint8_t environmentCommand() {
     EnvironmentBlock block;
     uint16_t number = 0;
-    if (locateEnvironment(context.hasLocal(localFlag::m), block)) {
+    if (locateEnvironmentOrExit(context.hasLocal(localFlag::m), block)) {
         checkTrace(block);
         removeVariable(block, context.varName, context.varNameLength);
         number =

@@ -2,16 +2,17 @@
 
 #include "core/context.h"
 #include "core/dos.h"
+#include "core/key_reader.h"
 #include "core/result.h"
-#include "input/keys.h"
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 
 namespace vok {
 
 namespace {
 
-constexpr uint16_t biosData = 0x40;
-constexpr uint16_t resetFlag = 0x72;
+using platform::bios::dataSegment;
+using platform::bios::resetFlag;
 constexpr uint16_t warmStart = 0x1234;
 
 }  // namespace
@@ -21,12 +22,12 @@ uint8_t restartCommand() {
         commandPrompt();
         readKeyPrompt();
     } else if (context.plainArg.present) {  // even one of length 0: W /H reports
-        uint8_t warm = platform::peekWord(biosData, resetFlag) == warmStart;
+        uint8_t warm = platform::peekWord(dataSegment, resetFlag) == warmStart;
         setResultNumber(warm);
         return warm;
     }
     systemCall(0x21, 0x0D00);  // DOS's disk buffers written out first
-    platform::pokeWord(biosData, resetFlag, context.extendedMode != 0 ? 0 : warmStart);
+    platform::pokeWord(dataSegment, resetFlag, context.extendedMode != 0 ? 0 : warmStart);
     platform::restart();
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 uint8_t operatorCharacter() {
     if (!context.quotedArg.present || context.quotedArg.length == 0) return '+';
-    return commandTail()[context.quotedArg.start];
+    return *context.text(context.quotedArg);
 }
 
 // Everything but the product stays within 16 bits.

@@ -1,9 +1,9 @@
 #include "text/datetime.h"
 
 #include "core/context.h"
+#include "core/key_reader.h"
 #include "core/parser.h"
 #include "core/result.h"
-#include "input/keys.h"
 
 namespace vok {
 

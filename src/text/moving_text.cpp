@@ -2,11 +2,11 @@
 
 #include "core/context.h"
 #include "core/dos.h"
+#include "core/key_reader.h"
 #include "core/open_file.h"
 #include "core/output.h"
 #include "core/result.h"
 #include "core/run.h"
-#include "input/keys.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -51,8 +51,8 @@ const platform::Registers& blockTransfer(uint8_t function, uint16_t handle, uint
 }  // namespace
 
 uint8_t movingTextCommand() {
-    allocateBuffer(bufferParagraphs);
-    OpenedFile file = openFileWithSize(context.quotedArg);
+    allocateBufferOrExit(bufferParagraphs);
+    OpenedFile file = openFileWithSizeOrExit(context.quotedArg);
     if (file.error != 0 || file.size == 0) invalidCommandExit();
     uint16_t count = file.size > bufferBytes ? bufferBytes : static_cast<uint16_t>(file.size);
     const platform::Registers& read = blockTransfer(0x3F, file.handle, 0, count);

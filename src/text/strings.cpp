@@ -12,8 +12,6 @@ namespace vok {
 
 namespace {
 
-constexpr uint16_t tailInPsp = 0x81;  // the command tail's text in the program's PSP
-
 // "&NAME": the value of NAME (exact case) in the parent's block, or with /M the primary's. The
 // result goes to the parent's block whatever was read.
 void variableSource() {
@@ -21,11 +19,11 @@ void variableSource() {
     // result's text, which the value then replaces.
     uint8_t* name = result.text;
     uint8_t nameLength = static_cast<uint8_t>(context.quotedArg.length);
-    __builtin_memcpy(name, commandTail() + context.quotedArg.start + 1, nameLength - 1);
+    __builtin_memcpy(name, context.text(context.quotedArg) + 1, nameLength - 1);
     name[nameLength - 1] = '=';
     result.parentBlock = true;
     EnvironmentBlock block;
-    if (!locateEnvironment(context.hasLocal(localFlag::m), block)) return;
+    if (!locateEnvironmentOrExit(context.hasLocal(localFlag::m), block)) return;
     uint16_t value = findVariable(block, name, nameLength);
     if (value == 0) return;
     uint16_t end = platform::scanForByte(block.segment, value, static_cast<uint16_t>(block.end - value), 0);
@@ -45,13 +43,16 @@ bool standardInputIsConsole() {
 // as buffered input echoes it.
 void lineSource() {
     showPrompt();
-    platform::Registers& regs = clearedRegisters();
+    // Each call's registers are set after the device check, which leaves the record as DOS
+    // returned it.
+    platform::Registers& regs = registers;
     if (standardInputIsConsole()) {
         result.capacity = 255;
         regs.ax = 0x0A00;
         callWithBuffer(&result);
     } else {
         regs.ax = 0x3F00;
+        regs.bx = 0;    // standard input
         regs.cx = 254;  // as many as buffered input takes
         callWithBuffer(result.text);
         const uint8_t count = regs.carry() ? 0 : regs.al();
@@ -99,7 +100,7 @@ uint8_t stringCommand() {
     const Argument& quoted = context.quotedArg;
     if (context.extendedMode != 0) {
         lineSource();
-    } else if (quoted.length != 0 && commandTail()[quoted.start] == '&') {
+    } else if (quoted.length != 0 && *context.text(quoted) == '&') {
         variableSource();
     } else {
         setResultTextFromQuoted(0, quoted.length);
@@ -116,8 +117,8 @@ uint8_t inStringCommand() {
     if (w < q && p <= q - w) {
         // Both directions scan Q - w places: forward from offset w, backward from Q - 1 - w
         // down; a match never runs past the end of the string.
-        const uint16_t base = static_cast<uint16_t>(tailInPsp + context.quotedArg.start);
-        const uint8_t* pattern = commandTail() + context.plainArg.start;
+        const uint16_t base = platform::ownOffset(context.text(context.quotedArg));
+        const uint8_t* pattern = context.text(context.plainArg);
         PatternMatch match = findPattern(pattern[0], pattern + 1, static_cast<uint16_t>(p - 1),
                                          platform::ownSegment(), static_cast<uint16_t>(backward ? base : base + w),
                                          static_cast<uint16_t>(q - w), static_cast<uint16_t>(base + q), backward);

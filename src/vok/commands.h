@@ -9,6 +9,7 @@
 #include "input/keyboard_buffer.h"
 #include "input/keys.h"
 #include "input/string_input.h"
+#include "platform/data_areas.h"
 #include "system/disks.h"
 #include "system/exec.h"
 #include "system/files.h"
@@ -23,7 +24,8 @@
 
 namespace vok {
 
-// A handler reads the context, leaves its text in the result buffer and gives the exit code.
+// A handler reads the context, leaves its text in the result buffer and gives the exit code;
+// or it ends the run itself (core/run.h), without a variable.
 using CommandHandler = uint8_t (*)();
 
 // Memory that a command writes by design beyond its own, its DOS blocks and the environment
@@ -43,21 +45,30 @@ constexpr WriteAreas writes(const WriteArea (&areas)[N]) {
     return {areas, N};
 }
 
+constexpr WriteArea area(uint16_t segment, uint16_t offset, uint32_t count) {
+    return {platform::linear(segment, offset), platform::linear(segment, offset) + count};
+}
+constexpr WriteArea biosArea(uint16_t offset, uint32_t count) {
+    return area(platform::bios::dataSegment, offset, count);
+}
+constexpr WriteArea vector(uint8_t number) { return area(0, number * 4, 4); }
+
 // The Ctrl-Break guard of a key read under /C points INT 1Bh and INT 23h at its handlers.
-inline constexpr WriteArea breakGuardVectors[] = {{0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
-// The help pager clears the screen as B does and reads its keys under the guard.
-inline constexpr WriteArea screenAndGuard[] = {
-    {0xB8000, 0xC0000}, {0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}};
+inline constexpr WriteArea breakGuardVectors[] = {vector(0x1B), vector(0x23)};
 // B clears the text screen.
-inline constexpr WriteArea videoMemory[] = {{0xB8000, 0xC0000}};
+inline constexpr WriteArea videoMemory[] = {area(platform::colourTextSegment, 0, 0x8000)};
+// The help pager clears the screen as B does and reads its keys under the guard.
+inline constexpr WriteArea screenAndGuard[] = {videoMemory[0], vector(0x1B), vector(0x23)};
 // U stores keys through INT 16h 05h (the ring and its tail pointer); UE sets the lock bits.
-inline constexpr WriteArea keyboardRing[] = {{0x41C, 0x41E}, {0x41E, 0x43E}};
-inline constexpr WriteArea lockBits[] = {{0x417, 0x418}};
+inline constexpr WriteArea keyboardRing[] = {
+    biosArea(platform::bios::keyTail, 2),
+    biosArea(platform::bios::keyRing, platform::bios::keyRingEnd - platform::bios::keyRing)};
+inline constexpr WriteArea lockBits[] = {biosArea(platform::bios::keyFlags, 1)};
 // PE sets the print-screen byte 0050:0000.
-inline constexpr WriteArea printScreenByte[] = {{0x500, 0x501}};
+inline constexpr WriteArea printScreenByte[] = {area(platform::bios::printScreenSegment, 0, 1)};
 // W and WE write the reset flag 40:72h, after the guard of their key.
-inline constexpr WriteArea restartState[] = {
-    {0x1B * 4, 0x1B * 4 + 4}, {0x23 * 4, 0x23 * 4 + 4}, {0x472, 0x474}};
+inline constexpr WriteArea restartState[] = {vector(0x1B), vector(0x23),
+                                             biosArea(platform::bios::resetFlag, 2)};
 
 // The letter of the rows that serve every first letter without rows of its own.
 constexpr uint8_t anyLetter = 0;
@@ -77,56 +88,70 @@ constexpr uint8_t at0 = 0, at2 = 2, at3 = 3;
 constexpr uint8_t e = at3 | extended;
 }  // namespace row
 
-// The words as the help screens list them. The E form of a letter (its one-letter row with
-// the arguments at column 3 and extendedMode) has a row of its own like any other word.
+// One row per command word, grouped by the file that holds the handlers. The E form of a
+// letter (its one-letter row with the arguments at column 3 and extendedMode) has a row of its
+// own like any other word.
 inline constexpr CommandRow commandRows[] = {
-    // No command word: the echo, which without a text shows the help.
+    // help/help.cpp. No command word: the echo, which without a text shows the help; the help
+    // pager for every letter without a row of its own.
     {blank, blank, echoCommand, row::at0, writes(screenAndGuard)},
     {'E', 'C', echoCommand, row::at3, writes(screenAndGuard)},
+    {anyLetter, blank, helpPager, row::at2, writes(screenAndGuard)},
+    {anyLetter, 'E', helpPager, row::e, writes(screenAndGuard)},
+    // input/keys.cpp
     {'C', blank, singleKeyInput, row::at2 | row::noLimitWait, writes(breakGuardVectors)},
     {'C', 'E', singleKeyInput, row::e | row::noLimitWait, writes(breakGuardVectors)},
+    {'I', blank, keyWaitingCommand, row::at2},
+    {'I', 'E', keyWaitingCommand, row::e},
     {'N', blank, yesNoCommand, row::at2 | row::noLimitWait, writes(breakGuardVectors)},
     {'N', 'E', yesNoCommand, row::e | row::noLimitWait, writes(breakGuardVectors)},
+    // input/string_input.cpp
     {'S', blank, stringInputCommand, row::at2 | row::noLimitWait, writes(breakGuardVectors)},
     {'S', 'E', stringInputCommand, row::e | row::noLimitWait, writes(breakGuardVectors)},
+    // input/keyboard_buffer.cpp
+    {'U', blank, keyboardBufferCommand, row::at2, writes(keyboardRing)},
+    {'U', 'E', keyboardBufferCommand, row::e, writes(lockBits)},
+    // text/strings.cpp
     {'Z', blank, stringCommand, row::at2},
     {'Z', 'E', stringCommand, row::e},
     {'#', blank, inStringCommand, row::at2},
     {'#', 'E', inStringCommand, row::e},
-    {'T', blank, movingTextCommand, row::at2, writes(breakGuardVectors)},
-    {'T', 'E', movingTextCommand, row::e, writes(breakGuardVectors)},
-    {'I', blank, keyWaitingCommand, row::at2},
-    {'I', 'E', keyWaitingCommand, row::e},
-    {'U', blank, keyboardBufferCommand, row::at2, writes(keyboardRing)},
-    {'U', 'E', keyboardBufferCommand, row::e, writes(lockBits)},
+    // text/arithmetic.cpp
     {'R', blank, arithmeticCommand, row::at2},
     {'R', 'E', arithmeticCommand, row::e},
-    {'B', blank, blankScreen, row::at2, writes(videoMemory)},
-    {'B', 'E', blankScreen, row::e, writes(videoMemory)},
-    {'V', blank, videoCommand, row::at2},
-    {'V', 'E', videoCommand, row::e},
+    // text/datetime.cpp
     {'H', blank, dateTimeCommand, row::at2, writes(breakGuardVectors)},  // its wait reads a key
     {'H', 'E', dateTimeCommand, row::e, writes(breakGuardVectors)},
+    // text/screen.cpp
+    {'B', blank, blankScreen, row::at2, writes(videoMemory)},
+    {'B', 'E', blankScreen, row::e, writes(videoMemory)},
+    {'B', 'R', breakFlagCommand, row::at3},
+    {'V', blank, videoCommand, row::at2},
+    {'V', 'E', videoCommand, row::e},
+    // text/moving_text.cpp
+    {'T', blank, movingTextCommand, row::at2, writes(breakGuardVectors)},
+    {'T', 'E', movingTextCommand, row::e, writes(breakGuardVectors)},
+    // system/files.cpp
     {'F', blank, fileCommand, row::at2},
     {'F', 'E', fileCommand, row::e},
     {'F', 'P', fullPathCommand, row::at3},
+    // system/disks.cpp
     {'K', blank, freeSpaceCommand, row::at2},
     {'K', 'E', freeSpaceCommand, row::e},
     {'Q', blank, capacityCommand, row::at2},
     {'Q', 'E', capacityCommand, row::e},
     {'L', blank, labelCommand, row::at2},
     {'L', 'E', labelCommand, row::e},
-    {'X', blank, execCommand, row::at2 | row::execWords},
-    {'X', 'E', execCommand, row::e | row::execWords},
     {'Y', blank, directoryCommand, row::at2},
     {'Y', 'E', directoryCommand, row::e},
+    // system/exec.cpp
+    {'X', blank, execCommand, row::at2 | row::execWords},
+    {'X', 'E', execCommand, row::e | row::execWords},
+    // system/queries.cpp
     {'E', blank, environmentCommand, row::at2 | row::plainStore},
     {'E', 'E', environmentCommand, row::e | row::plainStore},
     {'M', blank, memoryCommand, row::at2},
     {'M', 'E', memoryCommand, row::e},
-    {'B', 'R', breakFlagCommand, row::at3},
-    {'P', blank, printerCommand, row::at2},
-    {'P', 'E', printerCommand, row::e, writes(printScreenByte)},
     {'D', blank, dosVersionCommand, row::at2},
     {'D', 'E', dosVersionCommand, row::e},
     {'D', 'V', desqviewCommand, row::at3},
@@ -136,10 +161,12 @@ inline constexpr CommandRow commandRows[] = {
     {'7', 'E', processorCommand, row::e},
     {'A', blank, ansiCommand, row::at2},
     {'A', 'E', ansiCommand, row::e},
+    // system/printer.cpp
+    {'P', blank, printerCommand, row::at2},
+    {'P', 'E', printerCommand, row::e, writes(printScreenByte)},
+    // system/restart.cpp
     {'W', blank, restartCommand, row::at2 | row::noLimitWait, writes(restartState)},
     {'W', 'E', restartCommand, row::e | row::noLimitWait, writes(restartState)},
-    {anyLetter, blank, helpPager, row::at2, writes(screenAndGuard)},  // the help pager
-    {anyLetter, 'E', helpPager, row::e, writes(screenAndGuard)},
 };
 
 // The row of a command word, as the program finds it: the word's own row, else the row of its

@@ -4,11 +4,12 @@
 #include "core/context.h"
 #include "core/dos.h"
 #include "core/environment.h"
+#include "core/key_reader.h"
 #include "core/output.h"
 #include "core/parser.h"
 #include "core/result.h"
 #include "core/run.h"
-#include "input/keys.h"
+#include "platform/data_areas.h"
 #include "platform/platform.h"
 #include "vok/commands.h"
 
@@ -22,11 +23,11 @@ constexpr uint8_t firstBannerCounter = 64;  // "0" raised 16 times
 // The banner shows on the first run in an environment and then on every 16th: the counter
 // "v$$" is raised by one each run and stored anew as "0" when the banner is due.
 void runCounterAndBanner() {
-    int16_t code = incrementVariable(counterName, sizeof counterName);
+    int16_t code = incrementVariableOrExit(counterName, sizeof counterName);
     if (code < 0 || code >= firstBannerCounter || code == 0) {
         printBanner();
         setResultCharacter('0');
-        storeResultVariable({counterName, sizeof counterName, false}, StoreMode::withoutTraceCheck);
+        storeResultVariableOrExit({counterName, sizeof counterName, false}, StoreMode::withoutTraceCheck);
     }
     clearResult();
 }
@@ -40,7 +41,7 @@ void runCounterAndBanner() {
         bool plain = (wordFlags & wordFlag::plainStore) != 0;
         const StoreTarget target{context.varName, context.varNameLength,
                                  context.hasLocal(localFlag::m) && !result.parentBlock};
-        bool stored = storeResultVariable(target, plain ? StoreMode::withoutTraceCheck : StoreMode::normal);
+        bool stored = storeResultVariableOrExit(target, plain ? StoreMode::withoutTraceCheck : StoreMode::normal);
         if (!stored && !plain) {
             writeMessage(outOfEnvironmentMessage);
             exitCode = 0;
@@ -63,7 +64,7 @@ extern "C" void vokMain() {
             writeCharacter(static_cast<uint8_t>(invalidCommandMessage.text[i]));
         platform::terminatePlain();
     }
-    const uint8_t* fcbName = platform::ownPsp() + 0x5D;
+    const uint8_t* fcbName = platform::ownPsp() + platform::psp::firstFcbName;
     const Dispatch command = findCommand(fcbName[0], fcbName[1]);
     parseOwnCommand(command.flags);
     if (context.hasLocal(localFlag::flush)) flushKeyboard();

@@ -43,11 +43,11 @@ void appendLine() {
     static char name[] = "BENCH.TXT";
     Registers regs;
     regs.ax = 0x3D01;
-    platform::interruptWithBuffer(0x21, regs, name);
+    platform::interruptWithBuffer(regs, name);
     if (regs.carry()) {
         regs = {};
         regs.ax = 0x3C00;
-        platform::interruptWithBuffer(0x21, regs, name);
+        platform::interruptWithBuffer(regs, name);
         if (regs.carry()) return;
     }
     uint16_t handle = regs.ax;
@@ -59,7 +59,7 @@ void appendLine() {
     regs.ax = 0x4000;
     regs.bx = handle;
     regs.cx = line.length;
-    platform::interruptWithBuffer(0x21, regs, line.text);
+    platform::interruptWithBuffer(regs, line.text);
     regs = {};
     regs.ax = 0x3E00;
     regs.bx = handle;

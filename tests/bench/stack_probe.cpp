@@ -82,6 +82,6 @@ extern "C" void stackProbeMain() {
     regs.ax = 0x4000;
     regs.bx = 1;
     regs.cx = line.length;
-    platform::interruptWithBuffer(0x21, regs, line.text);
+    platform::interruptWithBuffer(regs, line.text);
     platform::terminate(0);
 }

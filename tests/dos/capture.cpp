@@ -55,6 +55,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "core/environment.h"
 #include "core/shell.h"
 #include "platform/platform.h"
 #include "load_probe.h"
@@ -162,7 +163,7 @@ const char* fileName(const char* extension) {
 int32_t createFile(const char* extension) {
     Registers regs;
     regs.ax = 0x3C00;
-    platform::interruptWithBuffer(0x21, regs, const_cast<char*>(fileName(extension)));
+    platform::interruptWithBuffer(regs, const_cast<char*>(fileName(extension)));
     return regs.carry() ? -1 : regs.ax;
 }
 
@@ -255,70 +256,35 @@ uint16_t currentTime() {
 
 // --- The parent's environment ---------------------------------------------------------------
 
+// The shell's block, found by the same rules as VOK's, and the end of its list (core's
+// lookup); not valid without a shell or without an end of the list.
 struct Environment {
-    uint16_t segment = 0;
-    uint16_t size = 0;
-    uint16_t end = 0;  // offset of the zero that ends the list
+    vok::EnvironmentBlock block{};
     bool valid = false;
 };
 
-// The shell's block, found by the same rules as VOK's.
 Environment parentEnvironment() {
     Environment env;
-    vok::EnvironmentBlock block;
-    if (!vok::findShellEnvironment(false, block)) return env;
-    env.segment = block.segment;
-    env.size = block.size;
-    uint16_t offset = 0;
-    while (offset < env.size) {
-        if (peekByte(env.segment, offset) == 0) {
-            env.end = offset;
-            env.valid = true;
-            return env;
-        }
-        while (offset < env.size && peekByte(env.segment, offset) != 0)
-            ++offset;
-        ++offset;
-    }
+    env.valid = vok::findShellEnvironment(false, env.block) && vok::findEndOfList(env.block);
     return env;
 }
 
 uint16_t freeRoom(const Environment& env) {
-    return env.valid ? static_cast<uint16_t>(env.size - env.end - 1) : 0;
-}
-
-// Removes the first variable whose name, given with its "=", matches.
-void removeVariable(Environment& env, const uint8_t* name, uint16_t nameLength) {
-    for (uint16_t start = 0; start < env.end;) {
-        uint16_t next = start;
-        while (peekByte(env.segment, next) != 0)
-            ++next;
-        ++next;
-        bool matches = true;
-        for (uint16_t i = 0; i < nameLength && matches; ++i)
-            matches = peekByte(env.segment, static_cast<uint16_t>(start + i)) == name[i];
-        if (matches) {
-            uint16_t to = start;
-            for (uint16_t from = next; from <= env.end; ++from, ++to)
-                pokeByte(env.segment, to, peekByte(env.segment, from));
-            env.end = static_cast<uint16_t>(env.end - (next - start));
-            return;
-        }
-        start = next;
-    }
+    return env.valid ? static_cast<uint16_t>(env.block.size - env.block.end - 1) : 0;
 }
 
 // Appends a variable: its bytes, then `padding` x, then the end of the list. The caller has
 // checked the room.
 void appendVariable(Environment& env, const uint8_t* bytes, uint16_t length, uint16_t padding) {
-    uint16_t offset = env.end;
+    const uint16_t segment = env.block.segment;
+    uint16_t offset = env.block.end;
     for (uint16_t i = 0; i < length; ++i)
-        pokeByte(env.segment, offset++, bytes[i]);
+        pokeByte(segment, offset++, bytes[i]);
     for (uint16_t i = 0; i < padding; ++i)
-        pokeByte(env.segment, offset++, 'x');
-    pokeByte(env.segment, offset++, 0);
-    pokeByte(env.segment, offset, 0);
-    env.end = offset;
+        pokeByte(segment, offset++, 'x');
+    pokeByte(segment, offset++, 0);
+    pokeByte(segment, offset, 0);
+    env.block.end = offset;
 }
 
 // NAME=value replaces NAME's first entry; nothing is written when it does not fit.
@@ -327,7 +293,7 @@ void setRawVariable(Environment& env, const uint8_t* bytes, uint16_t length) {
     while (nameLength < length && bytes[nameLength] != '=')
         ++nameLength;
     if (!env.valid || nameLength == length) return;
-    removeVariable(env, bytes, static_cast<uint16_t>(nameLength + 1));
+    vok::removeVariable(env.block, bytes, static_cast<uint8_t>(nameLength + 1));
     if (freeRoom(env) >= length + 2) appendVariable(env, bytes, length, 0);
 }
 
@@ -337,7 +303,7 @@ const uint8_t fillName[] = {'F', 'I', 'L', 'L', '='};
 // the block as it is when that cannot be done; the runner sees it in envfree.
 void fillEnvironment(Environment& env, uint16_t wanted) {
     if (!env.valid) return;
-    removeVariable(env, fillName, sizeof fillName);
+    vok::removeVariable(env.block, fillName, sizeof fillName);
     uint16_t room = freeRoom(env);
     if (room == wanted || room < wanted + sizeof fillName + 1) return;
     appendVariable(env, fillName, sizeof fillName,
@@ -719,7 +685,7 @@ extern "C" void captureMain() {
         if (redirectInput) {
             regs = {};
             regs.ax = 0x3D00;
-            platform::interruptWithBuffer(0x21, regs, const_cast<char*>(fileName("IN")));
+            platform::interruptWithBuffer(regs, const_cast<char*>(fileName("IN")));
             if (regs.carry()) {
                 static const char message[] = "CAPTURE: cannot open the input file\r\n";
                 fail(message, sizeof message - 1);
@@ -804,7 +770,7 @@ extern "C" void captureMain() {
 
     putField("exit=", exitCode);
     putField(" type=", exitType);
-    putField(" envsize=", env.size);
+    putField(" envsize=", env.block.size);
     putField(" envfree=", freeRoom(env));
     if (!ran) {
         put(" exec=none");

@@ -36,8 +36,8 @@ void writeFile(const fs::path& path, const std::string& text);
 // bare line feeds (a GOTO never returns).
 std::string withDosLineEnds(const std::string& text);
 
-// The DOS layers a session boots. A new layer is a value here, its row in the table of
-// dos_session.cpp and its way of running a session in runSession.
+// The DOS layers a session boots. A new layer is a value here, a back end of its own in a file
+// of its own (back_end.h) and its place in dos_session.cpp's list of them.
 enum class Dos { dosbox, freedos, qemu };
 
 const char* dosLabel(Dos dos);  // for people: "DOSBox", "FreeDOS", "QEMU"

@@ -31,7 +31,7 @@ inline LoadProbe probeLoad(char* file) {
     regs.ax = 0x4B01;
     regs.es = own;
     regs.bx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(loadBlock));
-    platform::interruptWithBuffer(0x21, regs, file);
+    platform::interruptWithBuffer(regs, file);
     if (regs.carry()) return {regs.ax, 0, 0, 0};
     regs = {};
     regs.ax = 0x6200;  // DOS made the loaded program the current process

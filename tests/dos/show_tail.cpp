@@ -38,6 +38,6 @@ extern "C" void showTailMain() {
     regs.ax = 0x4000;
     regs.bx = 1;
     regs.cx = length;
-    platform::interruptWithBuffer(0x21, regs, text);
+    platform::interruptWithBuffer(regs, text);
     platform::terminate(tailLength);
 }

@@ -87,12 +87,6 @@ TEST(EmptyPlainArgument, RestartReportsWithASwitch) {
     EXPECT_EQ(restart.resetFlag, 0x1234);
 }
 
-struct NulCase {
-    std::string arguments;
-    uint8_t exitCode;
-    std::vector<std::string> after;  // the whole environment
-};
-
 const std::vector<std::string> kept = {"COMSPEC=C:\\COMMAND.COM", "KEEP=1", "v$$=1"};
 
 std::vector<std::string> keptAnd(const std::string& variable) {
@@ -103,26 +97,31 @@ std::vector<std::string> keptAnd(const std::string& variable) {
 
 // The tail of a program that passes a NUL: each text ends there, the scan goes on behind it.
 TEST(NulInTheTail, EndsEveryText) {
-    const NulCase cases[] = {
-        {"Z \"a\0b\""s, 1, keptAnd("VOK=a")},
-        {"Z \"\0KEEP=2\""s, 0, kept},
-        {"Z \"ab\0c\" 1 /U"s, 1, keptAnd("VOK=B")},
-        {"Z \"x\0\0y\" /Vn"s, 1, {"COMSPEC=C:\\COMMAND.COM", "KEEP=1", "v$$=1", "VOK=old", "N=x"}},
-        {"Z \"&KEEP\0x\""s, 1, keptAnd("VOK=1")},
-        {"# \"a\0bc\""s, 1, keptAnd("VOK=1")},
-        {"# \"a\0b\" b"s, 0, keptAnd("VOK=0")},
-        {"# \"abc\" 'b\0x'"s, 2, keptAnd("VOK=2")},
-        {"#E \"abc\0cd\" c"s, 2, keptAnd("VOK=ab")},
-        {"R 5 /VAB\0C"s, 5, {"COMSPEC=C:\\COMMAND.COM", "KEEP=1", "v$$=1", "VOK=old", "AB=5"}},
-        {"R 6 /V\0X"s, 6, keptAnd("VOK=6")},
+    // The exit code and the whole environment afterwards.
+    auto nul = [](std::string arguments, uint8_t exitCode, std::vector<std::string> after) {
+        std::optional<std::string> value;  // VOK's, as the environment afterwards has it
+        for (const std::string& variable : after)
+            if (variable.rfind("VOK=", 0) == 0) value = variable.substr(4);
+        return test::RunCase{
+            .arguments = arguments,
+            .environment = before,
+            .exitCode = exitCode,
+            .value = value,
+            .check = [after](Pc& pc, const sim::RunResult&) { EXPECT_EQ(pc.environment(), after); }};
     };
-    for (const NulCase& c : cases) {
-        Pc pc;
-        pc.setEnvironment(before);
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.environment(), c.after) << c.arguments;
-    }
+    test::expectRuns({
+        nul("Z \"a\0b\""s, 1, keptAnd("VOK=a")),
+        nul("Z \"\0KEEP=2\""s, 0, kept),
+        nul("Z \"ab\0c\" 1 /U"s, 1, keptAnd("VOK=B")),
+        nul("Z \"x\0\0y\" /Vn"s, 1, {"COMSPEC=C:\\COMMAND.COM", "KEEP=1", "v$$=1", "VOK=old", "N=x"}),
+        nul("Z \"&KEEP\0x\""s, 1, keptAnd("VOK=1")),
+        nul("# \"a\0bc\""s, 1, keptAnd("VOK=1")),
+        nul("# \"a\0b\" b"s, 0, keptAnd("VOK=0")),
+        nul("# \"abc\" 'b\0x'"s, 2, keptAnd("VOK=2")),
+        nul("#E \"abc\0cd\" c"s, 2, keptAnd("VOK=ab")),
+        nul("R 5 /VAB\0C"s, 5, {"COMSPEC=C:\\COMMAND.COM", "KEEP=1", "v$$=1", "VOK=old", "AB=5"}),
+        nul("R 6 /V\0X"s, 6, keptAnd("VOK=6")),
+    });
 }
 
 TEST(NulInTheTail, PromptsAndTheChildsTail) {
@@ -162,7 +161,8 @@ TEST(NulInTheStore, ValueEndsAndNameIsRefused) {
             static const uint8_t name[] = {'A', 0, 'B', '='};
             vok::result.text[0] = 'x';
             vok::result.length = 1;
-            stored = vok::storeResultVariable({name, sizeof name, false}, vok::StoreMode::withoutTraceCheck);
+            stored =
+                vok::storeResultVariableOrExit({name, sizeof name, false}, vok::StoreMode::withoutTraceCheck);
         },
         "");
     EXPECT_TRUE(stored);

@@ -64,38 +64,36 @@ TEST(DiskSpace, DriveSelection) {
 }
 
 TEST(Diskette, BiosAttemptsAndStatus) {
-    struct DisketteCase {
-        const char* name;
-        sim::Diskette diskette;
-        const char* arguments;
-        std::optional<std::string> value;
-        int verifies, resets, writes;
+    // A: as the BIOS finds it, and the calls the test makes; DOS is never asked. A usable
+    // diskette gives 1423 kilobytes.
+    auto diskette = [](const char* name, sim::Diskette disk, const char* arguments,
+                       std::optional<std::string> value, int verifies, int resets, int writes) {
+        return test::RunCase{.arguments = arguments,
+                             .name = name,
+                             .setUp = [disk](Pc& pc) { pc.setDiskette('A', disk); },
+                             .exitCode = static_cast<uint8_t>(value == "1423" ? 142 : 0),
+                             .value = value,
+                             .check =
+                                 [=](Pc& pc, const sim::RunResult&) {
+                                     EXPECT_EQ(pc.diskCalls().verifies, verifies);
+                                     EXPECT_EQ(pc.diskCalls().resets, resets);
+                                     EXPECT_EQ(pc.diskCalls().writes, writes);
+                                     EXPECT_EQ(pc.diskCalls().absoluteReads, 0);
+                                     EXPECT_EQ(pc.diskCalls().criticalErrors, 0);
+                                 }};
     };
-    const DisketteCase cases[] = {
-        {"no diskette", {0x80, -1, false}, "K A:", "80", 3, 3, 0},
-        {"controller failure stops at once", {0x20, -1, false}, "K A:", "20", 1, 1, 0},
-        {"unreadable", {0x02, -1, false}, "Q A:", "2", 3, 3, 0},
-        {"reads at the second attempt", {0x06, 1, false}, "K A:", "1423", 2, 2, 0},
-        {"reads at the third attempt", {0x06, 2, false}, "K A:", "1423", 3, 3, 0},
-        {"write protected, /X", {0, -1, true}, "K A: /X", "3", 1, 1, 1},
-        {"write protected, no /X", {0, -1, true}, "K A:", "1423", 1, 1, 0},
-        {"writable, /X", {0, -1, false}, "K A: /X", "1423", 1, 1, 1},
-        {"not ready, /X: no write", {0x80, -1, false}, "K A: /X", "80", 3, 3, 0},
-        {"L on no diskette", {0x80, -1, false}, "L A:", "80", 3, 3, 0},
-    };
-    for (const DisketteCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Pc pc;
-        pc.setDiskette('A', c.diskette);
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_EQ(r.exitCode, c.value == "1423" ? 142 : 0);
-        EXPECT_EQ(pc.variable("VOK"), c.value);
-        EXPECT_EQ(pc.diskCalls().verifies, c.verifies);
-        EXPECT_EQ(pc.diskCalls().resets, c.resets);
-        EXPECT_EQ(pc.diskCalls().writes, c.writes);
-        EXPECT_EQ(pc.diskCalls().absoluteReads, 0);
-        EXPECT_EQ(pc.diskCalls().criticalErrors, 0);
-    }
+    test::expectRuns({
+        diskette("no diskette", {0x80, -1, false}, "K A:", "80", 3, 3, 0),
+        diskette("controller failure stops at once", {0x20, -1, false}, "K A:", "20", 1, 1, 0),
+        diskette("unreadable", {0x02, -1, false}, "Q A:", "2", 3, 3, 0),
+        diskette("reads at the second attempt", {0x06, 1, false}, "K A:", "1423", 2, 2, 0),
+        diskette("reads at the third attempt", {0x06, 2, false}, "K A:", "1423", 3, 3, 0),
+        diskette("write protected, /X", {0, -1, true}, "K A: /X", "3", 1, 1, 1),
+        diskette("write protected, no /X", {0, -1, true}, "K A:", "1423", 1, 1, 0),
+        diskette("writable, /X", {0, -1, false}, "K A: /X", "1423", 1, 1, 1),
+        diskette("not ready, /X: no write", {0x80, -1, false}, "K A: /X", "80", 3, 3, 0),
+        diskette("L on no diskette", {0x80, -1, false}, "L A:", "80", 3, 3, 0),
+    });
 }
 
 TEST(Diskette, DosAbsoluteReadWithAOrOnVersion20) {

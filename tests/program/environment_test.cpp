@@ -1,78 +1,82 @@
 // Storing the result in the command processor's environment, the trace, and E.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "vok_run.h"
 
 namespace {
 
 using test::Pc;
+using test::runOn;
+
+// The parent's variables after the run.
+std::function<void(Pc&, const sim::RunResult&)> leaves(std::vector<std::string> variables) {
+    return [variables](Pc& pc, const sim::RunResult&) { EXPECT_EQ(pc.environment(), variables); };
+}
 
 TEST(Environment, ReplacesTheVariableWhereverItStands) {
     for (const std::vector<std::string>& before : {std::vector<std::string>{"VOK=old", "A=1", "v$$=0"},
                                                    {"A=1", "VOK=old", "v$$=0"},
                                                    {"A=1", "v$$=0", "VOK=old"}}) {
-        Pc pc;
-        pc.setEnvironment(before);
-        EXPECT_EQ(pc.vok("R 5").exitCode, 5);
-        EXPECT_EQ(pc.environment(), (std::vector<std::string>{"A=1", "v$$=1", "VOK=5"}));
+        test::expectRun({.arguments = "R 5",
+                         .environment = before,
+                         .exitCode = 5,
+                         .value = "5",
+                         .check = leaves({"A=1", "v$$=1", "VOK=5"})});
     }
 }
 
 TEST(Environment, NamesCompareExactly) {
-    Pc pc;
-    pc.setEnvironment({"v$$=0", "VOKX=1", "vok=2", "XVOK=3"});
-    pc.vok("R 5");
-    EXPECT_EQ(pc.environment(), (std::vector<std::string>{"v$$=1", "VOKX=1", "vok=2", "XVOK=3", "VOK=5"}));
+    test::expectRun({.arguments = "R 5",
+                     .environment = {{"v$$=0", "VOKX=1", "vok=2", "XVOK=3"}},
+                     .exitCode = 5,
+                     .value = "5",
+                     .check = leaves({"v$$=1", "VOKX=1", "vok=2", "XVOK=3", "VOK=5"})});
 }
 
 TEST(Environment, TargetNameSwitch) {
     Pc pc;
     pc.setEnvironment({"v$$=0", "VOK=old"});
-    pc.vok("R 5 /Vresult");
-    EXPECT_EQ(pc.variable("RESULT"), "5");
-    EXPECT_EQ(pc.variable("VOK"), "old");
-    pc.vok("R 6 /V&Mixed");
-    EXPECT_EQ(pc.variable("Mixed"), "6");
-    sim::RunResult r = pc.vok("R 7 /V-");
-    EXPECT_EQ(r.exitCode, 7);
-    EXPECT_EQ(pc.environment(), (std::vector<std::string>{"v$$=3", "VOK=old", "RESULT=5", "Mixed=6"}));
+    runOn(pc, {.arguments = "R 5 /Vresult",
+               .exitCode = 5,
+               .value = "old",
+               .check = [](Pc& pc, const sim::RunResult&) { EXPECT_EQ(pc.variable("RESULT"), "5"); }});
+    runOn(pc, {.arguments = "R 6 /V&Mixed",
+               .exitCode = 6,
+               .value = "old",
+               .check = [](Pc& pc, const sim::RunResult&) { EXPECT_EQ(pc.variable("Mixed"), "6"); }});
+    runOn(pc, {.arguments = "R 7 /V-",
+               .exitCode = 7,
+               .value = "old",
+               .check = leaves({"v$$=3", "VOK=old", "RESULT=5", "Mixed=6"})});
 }
 
 TEST(Environment, CaseSwitchesOnTheStoredValue) {
-    Pc pc;
-    pc.setEnvironment({"v$$=0", "MIXED=a b",
-                       "UPPER=A\xFF"
-                       "B"});
-    // Z is not there yet; R /A makes one character, and /U or /L act on it as on any text.
-    pc.vok("R 97 /A /U");
-    EXPECT_EQ(pc.variable("VOK"), "A");
-    pc.vok("R 32 /A /U");
-    EXPECT_EQ(pc.variable("VOK"), "\xFF");
-    pc.vok("R 255 /A /L");
-    EXPECT_EQ(pc.variable("VOK"), " ");
-    pc.vok("R 65 /A /L");
-    EXPECT_EQ(pc.variable("VOK"), "a");
+    // R /A makes one character, and /U or /L act on it as on any text.
+    test::expectRuns({
+        {.arguments = "R 97 /A /U", .exitCode = 97, .value = "A"},
+        {.arguments = "R 32 /A /U", .exitCode = 32, .value = "\xFF"},
+        {.arguments = "R 255 /A /L", .exitCode = 255, .value = " "},
+        {.arguments = "R 65 /A /L", .exitCode = 65, .value = "a"},
+    });
 }
 
 // Room for name, value and two zeros is not enough: one byte stays in hand.
 TEST(Environment, ExactRoomFails) {
     // In a 32-byte block, "v$$=0" and "F=" with 15 x end the list at 24: VOK=10 and its two
     // zeros would fill bytes 24 to 31 exactly.
-    for (int spare : {0, 1}) {
-        Pc pc;
-        pc.setEnvironment({"v$$=0", "F=" + std::string(15 - spare, 'x')}, 32);
-        sim::RunResult r = pc.vok("R 10");
-        if (spare == 0) {
-            EXPECT_EQ(r.exitCode, 0);
-            EXPECT_EQ(pc.standardError, test::outOfEnvironment);
-            EXPECT_EQ(pc.variable("VOK"), std::nullopt);
-        } else {
-            EXPECT_EQ(r.exitCode, 10);
-            EXPECT_EQ(pc.variable("VOK"), "10");
-        }
-    }
+    auto room = [](int spare) {
+        return [spare](Pc& pc) { pc.setEnvironment({"v$$=0", "F=" + std::string(15 - spare, 'x')}, 32); };
+    };
+    test::expectRuns({
+        {.arguments = "R 10", .setUp = room(0), .errors = test::outOfEnvironment},
+        {.arguments = "R 10", .setUp = room(1), .exitCode = 10, .value = "10"},
+    });
 }
 
 TEST(Environment, LongNameCountsInFull) {
@@ -80,86 +84,101 @@ TEST(Environment, LongNameCountsInFull) {
     // block after "v$$=0" and "F=" with k x, that fits for k = 14 and not for k = 15.
     const std::string name(100, 'N');
     for (int k : {14, 15}) {
-        Pc pc;
-        pc.setEnvironment({"v$$=0", "F=" + std::string(k, 'x')}, 128);
-        sim::RunResult r = pc.vok("R 5 /V" + name);
-        EXPECT_EQ(r.exitCode, k == 14 ? 5 : 0) << k;
-        EXPECT_EQ(pc.variable(name), k == 14 ? std::optional<std::string>("5") : std::nullopt) << k;
+        test::expectRun({.arguments = "R 5 /V" + name,
+                         .name = std::to_string(k) + " x",
+                         .setUp =
+                             [k](Pc& pc) {
+                                 pc.setEnvironment({"v$$=0", "F=" + std::string(k, 'x')}, 128);
+                             },
+                         .exitCode = static_cast<uint8_t>(k == 14 ? 5 : 0),
+                         .errors = k == 14 ? "" : test::outOfEnvironment,
+                         .check =
+                             [name, k](Pc& pc, const sim::RunResult&) {
+                                 EXPECT_EQ(pc.variable(name),
+                                           k == 14 ? std::optional<std::string>("5") : std::nullopt);
+                             }});
     }
 }
 
 TEST(Environment, FullEnvironmentRemovesTheOldValue) {
-    Pc pc;
-    pc.setEnvironment({"v$$=0", "VOK=1", "F=" + std::string(14, 'x')}, 32);
-    sim::RunResult r = pc.vok("R 12345");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(pc.standardError, test::outOfEnvironment);
-    EXPECT_EQ(pc.environment(), (std::vector<std::string>{"v$$=1", "F=" + std::string(14, 'x')}));
+    test::expectRun({.arguments = "R 12345",
+                     .setUp =
+                         [](Pc& pc) {
+                             pc.setEnvironment({"v$$=0", "VOK=1", "F=" + std::string(14, 'x')}, 32);
+                         },
+                     .errors = test::outOfEnvironment,
+                     .check = leaves({"v$$=1", "F=" + std::string(14, 'x')})});
 }
 
 TEST(Environment, BlockWithoutEndMarker) {
-    Pc pc;
     std::vector<uint8_t> bytes(32, 'x');
     bytes[1] = '=';
-    pc.setParentEnvironmentBytes(bytes, 32);
-    sim::RunResult r = pc.vok("R 5");
-    EXPECT_TRUE(r.terminated);
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(pc.standardError, test::outOfEnvironment);
-    EXPECT_EQ(pc.standardOutput, "");
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(pc.byteAt(pc.parentEnvironmentSegment(), i), bytes[i]);
+    test::expectRun({.arguments = "R 5",
+                     .setUp = [bytes](Pc& pc) { pc.setParentEnvironmentBytes(bytes, 32); },
+                     .errors = test::outOfEnvironment,
+                     .check =
+                         [bytes](Pc& pc, const sim::RunResult&) {
+                             for (int i = 0; i < 32; ++i)
+                                 EXPECT_EQ(pc.byteAt(pc.parentEnvironmentSegment(), i), bytes[i]);
+                         }});
 }
 
 TEST(Environment, NothingIsWrittenWithoutACommandProcessor) {
-    Pc pc;
-    pc.byteAt(pc.parentEnvironmentSegment() - 1, 0) = 'X';  // no memory control block there
-    sim::RunResult r = pc.vok("R 5");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(pc.standardError, test::outOfEnvironment);
-    EXPECT_EQ(pc.standardOutput, test::banner);  // no counter can be read either
+    test::expectRun(
+        {.arguments = "R 5",
+         .setUp = [](Pc& pc) { pc.byteAt(pc.parentEnvironmentSegment() - 1, 0) = 'X'; },  // no MCB there
+         .output = test::banner,  // no counter can be read either
+         .errors = test::outOfEnvironment});
 }
 
 TEST(Trace, ShowsStoredTextAndExitCode) {
-    struct Case {
-        const char* traceValue;
-        bool on;
+    const std::string trace = "\rEnvironment: 5\r\n\rErrorLevel: 5\r\n";
+    auto traced = [&](const char* variable, bool on) {
+        return test::RunCase{.arguments = "R 5",
+                             .name = variable,
+                             .environment = {{"v$$=0", variable}},
+                             .exitCode = 5,
+                             .value = "5",
+                             .errors = on ? trace : ""};
     };
-    const Case cases[] = {{"ON", true},  {"on", true}, {"On", true},
-                          {"ONX", true}, {"O", false}, {"OFF", false}};
-    for (const Case& c : cases) {
-        Pc pc;
-        pc.setEnvironment({"v$$=0", std::string("VOK?=") + c.traceValue});
-        pc.vok("R 5");
-        EXPECT_EQ(pc.standardError, c.on ? "\rEnvironment: 5\r\n\rErrorLevel: 5\r\n" : "") << c.traceValue;
-    }
-    Pc lower;
-    lower.setEnvironment({"v$$=0", "vok?=ON"});
-    lower.vok("R 5");
-    EXPECT_EQ(lower.standardError, "");
+    test::expectRuns({
+        traced("VOK?=ON", true),
+        traced("VOK?=on", true),
+        traced("VOK?=On", true),
+        traced("VOK?=ONX", true),
+        traced("VOK?=O", false),
+        traced("VOK?=OFF", false),
+        traced("vok?=ON", false),
+    });
 }
 
 TEST(Trace, HexResultAndDecimalExitCode) {
-    Pc pc;
-    pc.setEnvironment({"v$$=0", "VOK?=ON"});
-    pc.vok("R 255 /H");
-    EXPECT_EQ(pc.standardError, "\rEnvironment: FF\r\n\rErrorLevel: 255\r\n");
+    test::expectRun({.arguments = "R 255 /H",
+                     .environment = {{"v$$=0", "VOK?=ON"}},
+                     .exitCode = 255,
+                     .value = "FF",
+                     .errors = "\rEnvironment: FF\r\n\rErrorLevel: 255\r\n"});
 }
 
 TEST(Trace, NoVariableMeansNoTraceExceptForE) {
     Pc pc;
     pc.setEnvironment({"v$$=0", "VOK?=ON"});
-    pc.vok("R 5 /V-");
-    EXPECT_EQ(pc.standardError, "");
-    sim::RunResult r = pc.vok("E /V-");
-    EXPECT_EQ(pc.standardError, "\rErrorLevel: " + std::to_string(r.exitCode) + "\r\n");
+    runOn(pc, {.arguments = "R 5 /V-", .exitCode = 5});
+    runOn(pc, {.arguments = "E /V-",
+               .exitCode = 255,
+               .errors = std::nullopt,
+               .check = [](Pc& pc, const sim::RunResult& r) {
+                   EXPECT_EQ(pc.standardError, "\rErrorLevel: " + std::to_string(r.exitCode) + "\r\n");
+               }});
 }
 
 TEST(Trace, OutOfEnvironmentShowsTheExitCode) {
-    Pc pc;
-    pc.setEnvironment({"v$$=0", "VOK?=ON", "F=" + std::string(10, 'x')}, 32);
-    pc.vok("R 12345");
-    EXPECT_EQ(pc.standardError, test::outOfEnvironment + "\rErrorLevel: 0\r\n");
+    test::expectRun({.arguments = "R 12345",
+                     .setUp =
+                         [](Pc& pc) {
+                             pc.setEnvironment({"v$$=0", "VOK?=ON", "F=" + std::string(10, 'x')}, 32);
+                         },
+                     .errors = test::outOfEnvironment + "\rErrorLevel: 0\r\n"});
 }
 
 // The addresses the last run wrote outside the program's own memory and the parent's block.
@@ -190,58 +209,97 @@ TEST(Environment, SvarComResidentPartKeepsItsComspecOffset) {
     const std::string path = "A:\\COMMAND.COM";
     const std::string outOfRoom = test::outOfEnvironment;
     const std::vector<std::string> withoutVok = {"PATH=.", "v$$=1", "COMSPEC=A:\\SVARCOM.COM"};
-    struct Case {
-        std::string arguments;
-        std::vector<uint8_t> signature;
-        std::string fallbackPath;
-        std::vector<std::string> after;
-        uint16_t word;
-        uint16_t blockSize = 512;
-        std::string errors = {};
+    // The shell's resident part with this signature and fallback path, in a block of this size.
+    auto resident = [&](std::vector<uint8_t> mark, std::string fallback, uint16_t blockSize = 512) {
+        return [=](Pc& pc) {
+            pc.setEnvironment(svarComEnvironment, blockSize);
+            pc.useResidentPart({mark, untouched, fallback});
+        };
     };
-    const Case cases[] = {
-        {"R 6", signature, path, afterR6, 21},
-        {"R 6 /M", signature, path, afterR6, 21},
-        {"R 6", signature, "C:\\COMMAND.COM", afterR6, 21},  // the boot drive's letter
+    // The variables after the run, and the resident part's word, the only write outside the block.
+    auto leavesWord = [&](std::vector<std::string> after, uint16_t word) {
+        return [=](Pc& pc, const sim::RunResult&) {
+            EXPECT_EQ(pc.environment(), after);
+            const uint16_t shell = pc.parentPspSegment();
+            EXPECT_EQ(pc.wordAt(shell, sim::residentComspecWord), word);
+            const uint32_t at = uint32_t{shell} * 16 + sim::residentComspecWord;
+            const std::set<uint32_t> written =
+                word == untouched ? std::set<uint32_t>{} : std::set<uint32_t>{at, at + 1};
+            EXPECT_EQ(writesOutsideTheBlock(pc), written);
+        };
+    };
+    test::expectRuns({
+        {.arguments = "R 6",
+         .setUp = resident(signature, path),
+         .exitCode = 6,
+         .value = "6",
+         .check = leavesWord(afterR6, 21)},
+        {.arguments = "R 6 /M",
+         .setUp = resident(signature, path),
+         .exitCode = 6,
+         .value = "6",
+         .check = leavesWord(afterR6, 21)},
+        {.arguments = "R 6",
+         .name = "the boot drive's letter",
+         .setUp = resident(signature, "C:\\COMMAND.COM"),
+         .exitCode = 6,
+         .value = "6",
+         .check = leavesWord(afterR6, 21)},
         // COMSPEC itself, stored anew at the end; removed by an empty result.
-        {"R 6 /VCOMSPEC", signature, path, {"PATH=.", "v$$=1", "VOK=5", "COMSPEC=6"}, 27},
-        {"Z \"\" /VCOMSPEC", signature, path, {"PATH=.", "v$$=1", "VOK=5"}, 0},
+        {.arguments = "R 6 /VCOMSPEC",
+         .setUp = resident(signature, path),
+         .exitCode = 6,
+         .value = "5",
+         .check = leavesWord({"PATH=.", "v$$=1", "VOK=5", "COMSPEC=6"}, 27)},
+        {.arguments = "Z \"\" /VCOMSPEC",
+         .setUp = resident(signature, path),
+         .value = "5",
+         .check = leavesWord({"PATH=.", "v$$=1", "VOK=5"}, 0)},
         // In 48 bytes VOK=5 goes and VOK=abcdefgh does not fit: COMSPEC moved all the same.
-        {"Z \"abcdefgh\"", signature, path, withoutVok, 21, 48, outOfRoom},
+        {.arguments = "Z \"abcdefgh\"",
+         .setUp = resident(signature, path, 48),
+         .errors = outOfRoom,
+         .check = leavesWord(withoutVok, 21)},
         // Not SvarCOM's resident part, or another release of it.
-        {"R 6", otherSignature, path, afterR6, untouched},
-        {"R 6", signature, "A:\\COMMAND.CON", afterR6, untouched},
-        {"R 6", signature, "A:\\COMMAND.COMX", afterR6, untouched},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments + ", signature ending " + std::to_string(c.signature.back()) +
-                     ", fallback " + c.fallbackPath);
-        Pc pc;
-        pc.setEnvironment(svarComEnvironment, c.blockSize);
-        pc.useResidentPart({c.signature, untouched, c.fallbackPath});
-        pc.vok(c.arguments);
-        EXPECT_EQ(pc.environment(), c.after);
-        EXPECT_EQ(pc.standardError, c.errors);
-        const uint16_t shell = pc.parentPspSegment();
-        EXPECT_EQ(pc.wordAt(shell, sim::residentComspecWord), c.word);
-        const uint32_t word = uint32_t{shell} * 16 + sim::residentComspecWord;
-        const std::set<uint32_t> written =
-            c.word == untouched ? std::set<uint32_t>{} : std::set<uint32_t>{word, word + 1};
-        EXPECT_EQ(writesOutsideTheBlock(pc), written);
-    }
+        {.arguments = "R 6",
+         .name = "another signature",
+         .setUp = resident(otherSignature, path),
+         .exitCode = 6,
+         .value = "6",
+         .check = leavesWord(afterR6, untouched)},
+        {.arguments = "R 6",
+         .name = "another fallback path",
+         .setUp = resident(signature, "A:\\COMMAND.CON"),
+         .exitCode = 6,
+         .value = "6",
+         .check = leavesWord(afterR6, untouched)},
+        {.arguments = "R 6",
+         .name = "a longer fallback path",
+         .setUp = resident(signature, "A:\\COMMAND.COMX"),
+         .exitCode = 6,
+         .value = "6",
+         .check = leavesWord(afterR6, untouched)},
+    });
 }
 
 // The same run where the shell is no resident part of SvarCOM's writes nothing outside the block.
 TEST(Environment, OtherShellsGetNoWriteOutsideTheBlock) {
     for (sim::ShellLayout layout :
          {sim::ShellLayout::msDos, sim::ShellLayout::freeDos, sim::ShellLayout::dosBox}) {
-        SCOPED_TRACE(int(layout));
-        Pc pc;
-        pc.setShellLayout(layout);
-        pc.setEnvironment(svarComEnvironment);
-        EXPECT_EQ(pc.vok("R 6").exitCode, 6);
-        EXPECT_EQ(pc.environment(), afterR6);
-        EXPECT_EQ(writesOutsideTheBlock(pc), std::set<uint32_t>{});
+        test::expectRun({.arguments = "R 6",
+                         .name = "layout " + std::to_string(int(layout)),
+                         .setUp =
+                             [layout](Pc& pc) {
+                                 pc.setShellLayout(layout);
+                                 pc.setEnvironment(svarComEnvironment);
+                             },
+                         .exitCode = 6,
+                         .value = "6",
+                         .check =
+                             [](Pc& pc, const sim::RunResult&) {
+                                 EXPECT_EQ(pc.environment(), afterR6);
+                                 EXPECT_EQ(writesOutsideTheBlock(pc), std::set<uint32_t>{});
+                             }});
     }
 }
 
@@ -254,72 +312,64 @@ uint16_t freeRoom(const std::vector<std::string>& variables, uint16_t size) {
 
 TEST(EnvironmentCommand, FreeRoomAndSize) {
     const std::vector<std::string> before = {"COMSPEC=C:\\COMMAND.COM", "v$$=0", "PATH=C:\\DOS"};
-    {
-        Pc pc;
-        pc.setEnvironment(before, 1024);
-        sim::RunResult r = pc.vok("E");
-        uint16_t room = freeRoom(before, 1024);
-        EXPECT_EQ(pc.variable("VOK"), std::to_string(room));
-        EXPECT_EQ(r.exitCode, 255);
-        EXPECT_EQ(pc.standardError, "");
-    }
-    {
-        Pc pc;
-        std::vector<std::string> withOld = before;
-        withOld.push_back("VOK=12345");
-        pc.setEnvironment(withOld, 1024);
-        sim::RunResult r = pc.vok("EE");
-        uint16_t room = freeRoom(before, 1024);  // the old value is removed first
-        EXPECT_EQ(pc.variable("VOK"), std::to_string(room));
-        EXPECT_EQ(r.exitCode, room / 10);
-    }
-    {
-        Pc pc;
-        pc.setEnvironment(before, 1024);
-        pc.vok("E /X /W7");
-        EXPECT_EQ(pc.variable("VOK"), "1024");
-        sim::RunResult r = pc.vok("EE /X /H");
-        EXPECT_EQ(pc.variable("VOK"), "400");
-        EXPECT_EQ(r.exitCode, 102);
-    }
-    {
-        Pc small;
-        small.setEnvironment({"v$$=0"}, 48);
-        EXPECT_EQ(small.vok("E").exitCode, 48 - 6 - 1);
-    }
+    const uint16_t room = freeRoom(before, 1024);  // with VOK's old value removed first
+    std::vector<std::string> withOld = before;
+    withOld.push_back("VOK=12345");
+    auto block = [](std::vector<std::string> variables, uint16_t size) {
+        return [=](Pc& pc) { pc.setEnvironment(variables, size); };
+    };
+    test::expectRuns({
+        {.arguments = "E", .setUp = block(before, 1024), .exitCode = 255, .value = std::to_string(room)},
+        {.arguments = "EE",
+         .setUp = block(withOld, 1024),
+         .exitCode = static_cast<uint8_t>(room / 10),
+         .value = std::to_string(room)},
+        {.arguments = "E /X /W7", .setUp = block(before, 1024), .exitCode = 255, .value = "1024"},
+        {.arguments = "EE /X /H", .setUp = block(before, 1024), .exitCode = 102, .value = "400"},
+        {.arguments = "E", .setUp = block({"v$$=0"}, 48), .exitCode = 48 - 6 - 1, .value = "41"},
+    });
 }
 
 TEST(EnvironmentCommand, FullEnvironmentIsSilent) {
-    Pc pc;
-    pc.setEnvironment({"v$$=0", "F=" + std::string(17, 'x')}, 32);
-    sim::RunResult r = pc.vok("E");
-    EXPECT_EQ(r.exitCode, 32 - 6 - 20 - 1);
-    EXPECT_EQ(pc.standardError, "");
-    EXPECT_EQ(pc.variable("VOK"), std::nullopt);
+    test::expectRun({.arguments = "E",
+                     .setUp =
+                         [](Pc& pc) {
+                             pc.setEnvironment({"v$$=0", "F=" + std::string(17, 'x')}, 32);
+                         },
+                     .exitCode = 32 - 6 - 20 - 1});
 }
 
 TEST(MasterEnvironment, SecondaryShellAndPrimary) {
     Pc pc;
     pc.setPrimaryEnvironment({"COMSPEC=C:\\COMMAND.COM", "PRIMARY=1", "VOK?=ON"});
     pc.useSecondaryShell({"v$$=0", "SECONDARY=1"});
-    pc.vok("R 7 /M");
-    EXPECT_EQ(pc.primaryEnvironment(),
-              (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "PRIMARY=1", "VOK?=ON", "VOK=7"}));
-    EXPECT_EQ(pc.environment(), (std::vector<std::string>{"v$$=1", "SECONDARY=1"}));
-    EXPECT_EQ(pc.standardError, "\rEnvironment: 7\r\n\rErrorLevel: 7\r\n");  // the primary's trace
-    pc.vok("R 8");
-    EXPECT_EQ(pc.variable("VOK"), "8");
-    EXPECT_EQ(pc.standardError, "");
+    runOn(pc, {.arguments = "R 7 /M",
+               .exitCode = 7,
+               .errors = "\rEnvironment: 7\r\n\rErrorLevel: 7\r\n",  // the primary's trace
+               .check = [](Pc& pc, const sim::RunResult&) {
+                   EXPECT_EQ(pc.primaryEnvironment(),
+                             (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "PRIMARY=1", "VOK?=ON",
+                                                       "VOK=7"}));
+                   EXPECT_EQ(pc.environment(), (std::vector<std::string>{"v$$=1", "SECONDARY=1"}));
+               }});
+    runOn(pc, {.arguments = "R 8", .exitCode = 8, .value = "8"});
 }
 
 TEST(MasterEnvironment, ParentChainWhenTheShellDoesNotOwnInt2E) {
     for (bool secondary : {false, true}) {
-        Pc pc;
-        pc.setInt2EOwnedByPrimary(false);
-        pc.setPrimaryEnvironment({"v$$=0", "PRIMARY=1"});
-        if (secondary) pc.useSecondaryShell({"v$$=0", "SECONDARY=1"});
-        pc.vok("R 7 /M");
-        EXPECT_EQ(pc.primaryEnvironment().back(), "VOK=7") << secondary;
+        test::expectRun(
+            {.arguments = "R 7 /M",
+             .name = secondary ? "from a secondary shell" : "from the primary shell",
+             .setUp =
+                 [secondary](Pc& pc) {
+                     pc.setInt2EOwnedByPrimary(false);
+                     pc.setPrimaryEnvironment({"v$$=0", "PRIMARY=1"});
+                     if (secondary) pc.useSecondaryShell({"v$$=0", "SECONDARY=1"});
+                 },
+             .exitCode = 7,
+             .value = secondary ? std::nullopt : std::optional<std::string>("7"),
+             .check = [](Pc& pc,
+                         const sim::RunResult&) { EXPECT_EQ(pc.primaryEnvironment().back(), "VOK=7"); }});
     }
 }
 
@@ -328,21 +378,27 @@ TEST(MasterEnvironment, ParentChainWhenTheShellDoesNotOwnInt2E) {
 // nothing is found and nothing is written.
 TEST(MasterEnvironment, BrokenChains) {
     for (bool memoryChainBroken : {false, true}) {
-        Pc pc;
-        pc.setInt2EOwnedByPrimary(false);
-        pc.useSecondaryShell({"v$$=0"});
-        pc.setWordAt(sim::secondaryPspSegment, 0x16, 0x9000);  // a parent that is no PSP
-        if (memoryChainBroken) pc.byteAt(sim::primaryPspSegment - 1, 0) = 'X';
-        sim::RunResult r = pc.vok("R 7 /M");
-        if (memoryChainBroken) {
-            EXPECT_EQ(r.exitCode, 0);
-            EXPECT_EQ(pc.standardError, test::outOfEnvironment);
-            EXPECT_EQ(pc.primaryEnvironment(),
-                      (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "v$$=0"}));
-        } else {
-            EXPECT_EQ(r.exitCode, 7);
-            EXPECT_EQ(pc.primaryEnvironment().back(), "VOK=7");
-        }
+        test::expectRun(
+            {.arguments = "R 7 /M",
+             .name = memoryChainBroken ? "memory chain broken too" : "chain of parents broken",
+             .setUp =
+                 [memoryChainBroken](Pc& pc) {
+                     pc.setInt2EOwnedByPrimary(false);
+                     pc.useSecondaryShell({"v$$=0"});
+                     pc.setWordAt(sim::secondaryPspSegment, 0x16, 0x9000);  // a parent that is no PSP
+                     if (memoryChainBroken) pc.byteAt(sim::primaryPspSegment - 1, 0) = 'X';
+                 },
+             .exitCode = static_cast<uint8_t>(memoryChainBroken ? 0 : 7),
+             .errors = memoryChainBroken ? test::outOfEnvironment : "",
+             .check =
+                 [memoryChainBroken](Pc& pc, const sim::RunResult&) {
+                     if (memoryChainBroken) {
+                         EXPECT_EQ(pc.primaryEnvironment(),
+                                   (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "v$$=0"}));
+                     } else {
+                         EXPECT_EQ(pc.primaryEnvironment().back(), "VOK=7");
+                     }
+                 }});
     }
 }
 
@@ -366,9 +422,8 @@ TEST(CommandProcessor, FoundUnderEveryLayout) {
                 pc.setPrimaryEnvironment({"v$$=0", "PRIMARY=1"});
                 if (secondary) pc.useSecondaryShell({"v$$=0", "SECONDARY=1"});
                 if (helper != none) pc.useHelperProgram(helper == hooksCtrlBreak);
-                EXPECT_EQ(pc.vok("R 5").exitCode, 5);
-                EXPECT_EQ(pc.vok("R 7 /M /VM").exitCode, 7);
-                EXPECT_EQ(pc.standardError, "");
+                runOn(pc, {.arguments = "R 5", .exitCode = 5, .value = "5"});
+                runOn(pc, {.arguments = "R 7 /M /VM", .exitCode = 7, .value = "5"});
                 if (secondary) {
                     EXPECT_EQ(pc.environment(), (std::vector<std::string>{"v$$=2", "SECONDARY=1", "VOK=5"}));
                     EXPECT_EQ(pc.primaryEnvironment(),

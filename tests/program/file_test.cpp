@@ -1,5 +1,5 @@
 // F and FP: sizes and their exit codes, directories, DOS errors, the packed date, the
-// trailing-backslash rule, canonical paths and their levels, and allocateBuffer's failure.
+// trailing-backslash rule, canonical paths and their levels, and a DOS block that cannot be had.
 #include <gtest/gtest.h>
 
 #include "core/datetime.h"

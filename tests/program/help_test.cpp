@@ -2,6 +2,10 @@
 // through its states.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "help/screens.h"
 #include "vok_run.h"
 
@@ -46,48 +50,57 @@ std::string pass(int screens) {
     return text;
 }
 
+// A run of the pager (the command word J has no command) on a machine with the program file,
+// keys typed one second apart from the start.
+test::RunCase pager(std::vector<uint16_t> keys, std::string output) {
+    return {.arguments = "J",
+            .timedKeys = typed(keys),
+            .files = {{"C:\\VOK.EXE", programFile()}},
+            .output = output,
+            .errors = std::nullopt};
+}
+
 TEST(HelpPager, EveryWayThroughItsStates) {
-    struct Case {
-        const char* name;
-        std::vector<uint16_t> keys;
-        std::string output;
-        bool clearedAtEnd;
+    // The variable stays, and the screen keeps the colours of the cursor's cell, unless Enter
+    // at the last prompt clears it.
+    auto way = [](const char* name, std::vector<uint16_t> keys, std::string output, bool clearedAtEnd) {
+        test::RunCase c = pager(keys, output);
+        c.name = name;
+        c.environment = {{"COMSPEC=C:\\COMMAND.COM", "v$$=0", "VOK=old"}};
+        c.value = "old";
+        auto start = std::make_shared<double>();
+        c.setUp = [start](test::Pc& pc) {
+            pc.setScreenCell(0, 0, 'x', 0x1E);  // the cursor's cell: the screen's colours
+            pc.setCursor(0, 0);
+            *start = pc.ticks();
+        };
+        c.check = [=](test::Pc& pc, const sim::RunResult&) {
+            EXPECT_EQ(pc.screenAttribute(24, 79), 0x1E);
+            if (clearedAtEnd) {
+                EXPECT_EQ(pc.screenRow(0), std::string(80, ' '));
+            }
+            if (keys.empty()) {
+                double seconds = (pc.ticks() - *start) / second;
+                EXPECT_GE(seconds, 3 * 14);
+                EXPECT_LE(seconds, 3 * 15.5);
+            } else if (keys[0] == ctrlBreak) {
+                EXPECT_LT(pc.ticks() - *start, 3 * second);
+            }
+        };
+        return c;
     };
-    const Case cases[] = {
-        {"Esc after screen 1", {esc}, pass(1), false},
-        {"Enter, then Esc after screen 2", {enter, esc}, pass(2), false},
-        {"PgUp after screen 1 moves on", {pageUp, esc}, pass(2), false},
-        {"PgUp after screen 2 starts again", {space, pageUp, esc}, pass(2) + pass(1), false},
-        {"PgUp after screen 3 starts again", {space, space, pageUp, esc}, pass(3) + pass(1), false},
-        {"Enter after screen 3 clears", {enter, enter, enter}, pass(3), true},
-        {"space bar after screen 3 leaves it", {space, space, space}, pass(3), false},
-        {"Esc after screen 3 leaves it", {space, space, esc}, pass(3), false},
-        {"nothing pressed: 15 seconds a screen", {}, pass(3), false},
-        {"Ctrl-Break ends this prompt and every later one", {ctrlBreak}, pass(3), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Pc pc;
-        pc.setEnvironment({"COMSPEC=C:\\COMMAND.COM", "v$$=0", "VOK=old"});
-        pc.setScreenCell(0, 0, 'x', 0x1E);  // the cursor's cell: the screen's colours
-        pc.setCursor(0, 0);
-        pc.queueKeys(typed(c.keys));
-        double start = pc.ticks();
-        sim::RunResult r = pc.vok("J");
-        EXPECT_TRUE(r.terminated);
-        EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(pc.standardOutput, c.output);
-        EXPECT_EQ(pc.variable("VOK"), "old");
-        EXPECT_EQ(pc.keysWaiting(), 0u);
-        EXPECT_EQ(pc.screenAttribute(24, 79), 0x1E);
-        if (c.clearedAtEnd) EXPECT_EQ(pc.screenRow(0), std::string(80, ' '));
-        if (c.keys.empty()) {
-            double seconds = (pc.ticks() - start) / second;
-            EXPECT_GE(seconds, 3 * 14);
-            EXPECT_LE(seconds, 3 * 15.5);
-        }
-        if (!c.keys.empty() && c.keys[0] == ctrlBreak) EXPECT_LT(pc.ticks() - start, 3 * second);
-    }
+    test::expectRuns({
+        way("Esc after screen 1", {esc}, pass(1), false),
+        way("Enter, then Esc after screen 2", {enter, esc}, pass(2), false),
+        way("PgUp after screen 1 moves on", {pageUp, esc}, pass(2), false),
+        way("PgUp after screen 2 starts again", {space, pageUp, esc}, pass(2) + pass(1), false),
+        way("PgUp after screen 3 starts again", {space, space, pageUp, esc}, pass(3) + pass(1), false),
+        way("Enter after screen 3 clears", {enter, enter, enter}, pass(3), true),
+        way("space bar after screen 3 leaves it", {space, space, space}, pass(3), false),
+        way("Esc after screen 3 leaves it", {space, space, esc}, pass(3), false),
+        way("nothing pressed: 15 seconds a screen", {}, pass(3), false),
+        way("Ctrl-Break ends this prompt and every later one", {ctrlBreak}, pass(3), false),
+    });
 }
 
 TEST(HelpPager, PromptInWhiteOnBlue) {
@@ -106,12 +119,10 @@ TEST(HelpPager, PromptInWhiteOnBlue) {
 }
 
 TEST(HelpPager, RefusedKeyBeepsAndStopsTheTimeLimit) {
-    Pc pc;
-    pc.queueKeys({{keyP, second}, {esc, 40 * second}});
-    sim::RunResult r = pc.vok("J");
-    EXPECT_EQ(r.exitCode, 0);
     // Still at the first prompt after 40 seconds; the refusal's signal is a BEL at /S1.
-    EXPECT_EQ(pc.standardOutput, test::banner + screen1 + "\a\r");
+    test::RunCase c = pager({}, test::banner + screen1 + "\a\r");
+    c.timedKeys = {{keyP, second}, {esc, 40 * second}};
+    test::expectRun(c);
 }
 
 TEST(HelpPager, ReachedByEveryWayIn) {
@@ -127,51 +138,48 @@ TEST(HelpPager, ReachedByEveryWayIn) {
 
 TEST(HelpPager, ClearsAsBDoesEveryTime) {
     // The run's /A and /W act on each clear; the prompts' /A31 and /W15 do not.
-    Pc pc;
-    pc.setScreenCell(0, 0, ' ', 0x1E);
-    pc.queueKeys(typed({space, pageUp, enter, enter, enter}));
-    sim::RunResult r = pc.vok("J /A /W43");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(pc.standardOutput, pass(2) + pass(3));
-    EXPECT_EQ(pc.screenRowCount(), 50);
-    for (int row : {0, 30, 49}) {
-        EXPECT_EQ(pc.screenRow(row), std::string(80, ' '));
-        EXPECT_EQ(pc.screenAttribute(row, 79), 0x61);
-    }
+    test::RunCase c = pager({space, pageUp, enter, enter, enter}, pass(2) + pass(3));
+    c.arguments = "J /A /W43";
+    c.setUp = [](test::Pc& pc) { pc.setScreenCell(0, 0, ' ', 0x1E); };
+    c.check = [](test::Pc& pc, const sim::RunResult&) {
+        EXPECT_EQ(pc.screenRowCount(), 50);
+        for (int row : {0, 30, 49}) {
+            EXPECT_EQ(pc.screenRow(row), std::string(80, ' '));
+            EXPECT_EQ(pc.screenAttribute(row, 79), 0x61);
+        }
+    };
+    test::expectRun(c);
 }
 
 TEST(HelpPager, ReadsTheScreensFromTheProgramFile) {
-    struct Case {
-        const char* name;
-        uint8_t dosMajor;
-        const char* programPath;  // where DOS 3 says the program came from
-        const char* file;         // where the program file is
-        const char* path;         // PATH
-        bool shown;
+    // Where DOS 3 says the program came from, where the program file is, and PATH; without the
+    // file only the prompts show.
+    auto found = [](const char* name, uint8_t dosMajor, std::string programPath, std::string file,
+                    std::string path, bool shown) {
+        test::RunCase c = pager({esc}, shown ? pass(1) : test::banner + "\r");
+        c.name = name;
+        c.files = {};
+        c.environment = {{"COMSPEC=C:\\COMMAND.COM", "v$$=0", "PATH=" + path}};
+        c.setUp = [=](test::Pc& pc) {
+            pc.addDirectory("C:\\TOOLS");
+            pc.addTextFile(file, programFile());
+            pc.setDosVersion(dosMajor, 0);
+            pc.setProgramPath(programPath);
+        };
+        return c;
     };
     const std::string longEntry = "C:\\" + std::string(75, 'D') + ";C:\\TOOLS";
-    const Case cases[] = {
-        {"DOS 3: the path behind the environment", 3, "C:\\TOOLS\\VOK.EXE", "C:\\TOOLS\\VOK.EXE", "", true},
-        {"DOS 3 does not search", 3, "C:\\TOOLS\\VOK.EXE", "C:\\VOK.EXE", "C:\\", false},
-        {"DOS 2: the current directory", 2, "", "C:\\VOK.EXE", "C:\\NONE", true},
-        {"DOS 2: PATH, with and without a backslash", 2, "", "C:\\TOOLS\\VOK.EXE", ";C:\\NONE;C:\\TOOLS\\", true},
-        {"DOS 2: PATH's last entry", 2, "", "C:\\TOOLS\\VOK.EXE", "C:\\NONE;C:\\TOOLS", true},
-        {"DOS 2: not found", 2, "", "C:\\TOOLS\\VOK.EXE", "C:\\NONE", false},
-        {"DOS 2: a PATH entry longer than the name", 2, "", "C:\\TOOLS\\VOK.EXE", longEntry.c_str(), true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::Pc pc;
-        pc.addDirectory("C:\\TOOLS");
-        pc.addTextFile(c.file, programFile());
-        pc.setDosVersion(c.dosMajor, 0);
-        pc.setProgramPath(c.programPath);
-        pc.setEnvironment({"COMSPEC=C:\\COMMAND.COM", "v$$=0", std::string("PATH=") + c.path});
-        pc.queueKeys(typed({esc}));
-        sim::RunResult r = pc.vok("J");
-        EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(pc.standardOutput, c.shown ? pass(1) : test::banner + "\r");
-    }
+    test::expectRuns({
+        found("DOS 3: the path behind the environment", 3, "C:\\TOOLS\\VOK.EXE", "C:\\TOOLS\\VOK.EXE", "",
+              true),
+        found("DOS 3 does not search", 3, "C:\\TOOLS\\VOK.EXE", "C:\\VOK.EXE", "C:\\", false),
+        found("DOS 2: the current directory", 2, "", "C:\\VOK.EXE", "C:\\NONE", true),
+        found("DOS 2: PATH, with and without a backslash", 2, "", "C:\\TOOLS\\VOK.EXE",
+              ";C:\\NONE;C:\\TOOLS\\", true),
+        found("DOS 2: PATH's last entry", 2, "", "C:\\TOOLS\\VOK.EXE", "C:\\NONE;C:\\TOOLS", true),
+        found("DOS 2: not found", 2, "", "C:\\TOOLS\\VOK.EXE", "C:\\NONE", false),
+        found("DOS 2: a PATH entry longer than the name", 2, "", "C:\\TOOLS\\VOK.EXE", longEntry, true),
+    });
 }
 
 TEST(HelpPager, OnlyItsOwnRecordsAreShown) {
@@ -180,21 +188,22 @@ TEST(HelpPager, OnlyItsOwnRecordsAreShown) {
     std::string trailer(vok::help::trailerSize, '\0');
     vok::help::writeTrailer(reinterpret_cast<uint8_t*>(trailer.data()));
     std::string longLine = trailer;
-    for (size_t i = 2; i < 400; ++i) longLine[i] = 'y';
+    for (size_t i = 2; i < 400; ++i)
+        longLine[i] = 'y';
     std::string otherMarker = trailer;
     otherMarker[1] = '2';
     for (const std::string& contents : {std::string("MZ"), std::string(5000, 'x'), otherMarker}) {
-        test::Pc pc;
-        pc.addTextFile("C:\\VOK.EXE", contents);
-        pc.queueKeys(typed({esc}));
-        EXPECT_EQ(pc.vok("J").exitCode, 0);
-        EXPECT_EQ(pc.standardOutput, test::banner + "\r");
+        test::RunCase c = pager({esc}, test::banner + "\r");
+        c.files = {{"C:\\VOK.EXE", contents}};
+        test::expectRun(c);
     }
-    test::Pc pc;
-    pc.addTextFile("C:\\VOK.EXE", longLine);
-    pc.queueKeys(typed({esc}));
-    EXPECT_EQ(pc.vok("J").exitCode, 0);
-    EXPECT_EQ(pc.standardOutput.substr(0, test::banner.size() + 81), test::banner + std::string(81, 'y'));
+    test::RunCase c = pager({esc}, "");
+    c.files = {{"C:\\VOK.EXE", longLine}};
+    c.output = std::nullopt;
+    c.check = [](test::Pc& pc, const sim::RunResult&) {
+        EXPECT_EQ(pc.standardOutput.substr(0, test::banner.size() + 81), test::banner + std::string(81, 'y'));
+    };
+    test::expectRun(c);
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 // countdown and the Ctrl-Break guard.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
+#include "platform/data_areas.h"
 #include "vok_run.h"
 
 namespace {
 
 using test::Pc;
+using test::runOn;
 
 constexpr uint16_t keyA = 0x1E61, keyX = 0x2D78, keyY = 0x1579, keyN = 0x316E;
 constexpr uint16_t enter = 0x1C0D, escapeKey = 0x011B, space = 0x3920, ctrlC = 0x2E03;
@@ -100,148 +105,175 @@ TEST(KeyCommand, AllowedKeys) {
 }
 
 TEST(KeyCommand, ScreenLineBreakUnlessN) {
-    Pc pc;
-    pc.setCursor(5, 10);
-    pc.queueKeys({{keyA}});
-    pc.vok("C");
-    EXPECT_EQ(pc.cursorRow(), 6);
-    EXPECT_EQ(pc.cursorColumn(), 0);
-    Pc quiet;
-    quiet.setCursor(5, 10);
-    quiet.queueKeys({{keyA}});
-    quiet.vok("C /N");
-    EXPECT_EQ(quiet.cursorRow(), 5);
-    EXPECT_EQ(quiet.cursorColumn(), 10);
+    // From row 5, column 10: the line break goes to the next row's start, or nowhere under /N.
+    auto cursorAfter = [](const char* arguments, int row, int column) {
+        return test::RunCase{.arguments = arguments,
+                             .keys = {keyA},
+                             .setUp = [](Pc& pc) { pc.setCursor(5, 10); },
+                             .exitCode = 65,
+                             .value = "A",
+                             .output = "a",
+                             .check =
+                                 [=](Pc& pc, const sim::RunResult&) {
+                                     EXPECT_EQ(pc.cursorRow(), row);
+                                     EXPECT_EQ(pc.cursorColumn(), column);
+                                 }};
+    };
+    test::expectRuns({cursorAfter("C", 6, 0), cursorAfter("C /N", 5, 10)});
 }
 
 TEST(KeyWaiting, ILooksAndIETakes) {
-    struct Case {
-        const char* arguments;
-        bool keyQueued;
-        uint8_t exitCode;
-        std::optional<std::string> value;
-        const char* echo;
-        size_t keysLeft;
+    // None of these waits: the run takes less than 5 ticks.
+    auto at = std::make_shared<double>();
+    auto noWait = [&](test::RunCase c) {
+        c.setUp = [at](Pc& pc) { *at = pc.ticks(); };
+        c.check = [at](Pc& pc, const sim::RunResult&) { EXPECT_LT(pc.ticks() - *at, 5) << "no waiting"; };
+        return c;
     };
-    const Case cases[] = {
-        {"I", true, 88, "X", "x", 1},
-        {"IE", true, 88, "X", "", 0},
-        {"I", false, 0, std::nullopt, "", 0},
-        {"IE", false, 0, std::nullopt, "", 0},
-        {"I ab", true, 0, std::nullopt, "\a", 1},  // refused, and it stays
-        {"IE ab", true, 0, std::nullopt, "\a", 0},
-        {"I /W5", true, 88, "X", "x", 1},  // a time has no effect on I
-        {"I /W65535", true, 88, "X", "", 0},
-        {"C /W", true, 88, "X", "", 0},  // the no-wait value: taken without echo
-        {"C /W", false, 0, std::nullopt, "", 0},
-        {"N /W0", true, 0, std::nullopt, "\a", 0},
-    };
-    for (const Case& c : cases) {
-        Pc pc;
-        pc.setEnvironment({"v$$=0", "VOK=old"});
-        if (c.keyQueued) pc.queueKeys({{keyX}});
-        double before = pc.ticks();
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
-        EXPECT_EQ(pc.standardOutput, c.echo) << c.arguments;
-        EXPECT_EQ(pc.keysWaiting(), c.keysLeft) << c.arguments;
-        EXPECT_LT(pc.ticks() - before, 5) << c.arguments << ": no waiting";
-    }
+    test::expectRuns(
+        {
+            noWait({.arguments = "I",
+                    .keys = {keyX},
+                    .exitCode = 88,
+                    .value = "X",
+                    .output = "x",
+                    .keysLeft = 1}),
+            noWait({.arguments = "IE", .keys = {keyX}, .exitCode = 88, .value = "X"}),
+            noWait({.arguments = "I"}),
+            noWait({.arguments = "IE"}),
+            noWait({.arguments = "I ab", .keys = {keyX}, .output = "\a", .keysLeft = 1}),  // refused, and it
+                                                                                           // stays
+            noWait({.arguments = "IE ab", .keys = {keyX}, .output = "\a"}),
+            noWait({.arguments = "I /W5",
+                    .keys = {keyX},
+                    .exitCode = 88,
+                    .value = "X",
+                    .output = "x",
+                    .keysLeft = 1}),
+            noWait({.arguments = "I /W65535", .keys = {keyX}, .exitCode = 88, .value = "X"}),  // a time: no
+                                                                                               // effect
+            noWait(
+                {.arguments = "C /W", .keys = {keyX}, .exitCode = 88, .value = "X"}),  // taken without echo
+            noWait({.arguments = "C /W"}),
+            noWait({.arguments = "N /W0", .keys = {keyX}, .output = "\a"}),
+        },
+        test::oldValue);
 }
 
 TEST(KeyWaiting, ILineBreakOnlyWithAPrompt) {
     Pc pc;
     pc.setCursor(2, 0);
-    pc.vok("I");
-    EXPECT_EQ(pc.cursorRow(), 2);
-    pc.vok("I \"Key: \"");
-    EXPECT_EQ(pc.standardOutput, "Key: ");
-    EXPECT_EQ(pc.cursorRow(), 3);
+    auto onRow = [](int row) {
+        return [row](Pc& pc, const sim::RunResult&) { EXPECT_EQ(pc.cursorRow(), row); };
+    };
+    runOn(pc, {.arguments = "I", .check = onRow(2)});
+    runOn(pc, {.arguments = "I \"Key: \"", .output = "Key: ", .check = onRow(3)});
 }
 
 // --- Timed waits --------------------------------------------------------------------------
 
-struct Wait {
-    sim::RunResult result;
-    double seconds;
+// A run that starts at this tick, its keys that many ticks after it, and how long it took in
+// seconds (for its check).
+struct TimedRun {
+    test::RunCase run;
+    std::shared_ptr<double> seconds = std::make_shared<double>();
 };
 
-Wait timedRun(Pc& pc, const std::string& arguments, double startTick, std::vector<sim::Key> keys = {}) {
-    pc.setTicks(startTick);
-    for (sim::Key& key : keys)
+TimedRun timedRun(test::RunCase c, double startTick, double pollStep = 0) {
+    TimedRun timed{c};
+    for (sim::Key& key : timed.run.timedKeys)
         key.arrivalTick += startTick;
-    pc.queueKeys(keys);
-    sim::RunResult r = pc.vok(arguments);
-    return {r, seconds(pc.ticks() - startTick)};
+    std::function<void(Pc&, const sim::RunResult&)> check = c.check;
+    std::shared_ptr<double> seconds = timed.seconds;
+    timed.run.setUp = [=](Pc& pc) {
+        if (pollStep != 0) pc.setPollStep(pollStep);
+        pc.setTicks(startTick);
+    };
+    timed.run.check = [=](Pc& pc, const sim::RunResult& r) {
+        *seconds = ::seconds(pc.ticks() - startTick);
+        if (check) check(pc, r);
+    };
+    return timed;
 }
 
 TEST(TimedWait, RunsOutAfterItsSeconds) {
-    struct Case {
-        const char* name;
-        const char* arguments;
-        double startSeconds;  // since midnight
-        double pollStep;
-        double least, most;  // how long the wait may last
-    };
-    const Case cases[] = {
-        {"mid-minute", "C /W5", 30.5, 1.0 / 8, 4, 5.1},
-        {"first second of an hour", "C /W5", 3600.1, 1.0 / 8, 4.8, 5.1},
-        {"last second of an hour", "C /W5", 3599.9, 1.0 / 8, 4, 5.1},
-        {"across midnight", "C /W5", 86398.5, 1.0 / 8, 4, 5.1},
-        {"65000 seconds", "C /W65000", 1000.2, 2, 64999, 65001.5},
-        {"N with seconds", "N 3", 10.5, 1.0 / 8, 2, 3.1},
-        {"N: /W before the argument", "N 10 /W2", 10.5, 1.0 / 8, 1, 2.1},
-        {"S times the first key", "S /W2", 10.5, 1.0 / 8, 1, 2.1},
-        {"S /W is 65535 seconds", "S /W", 0.5, 2, 65534, 65536.5},
-    };
-    for (const Case& c : cases) {
-        Pc pc;
-        pc.setEnvironment({"v$$=0", "VOK=old"});
-        pc.setPollStep(c.pollStep);
-        double start = c.startSeconds * ticksPerSecond;
+    // When a wait starts (seconds since midnight) and how long it may last. It ends without a
+    // key and without a default answer.
+    auto runsOut = [](const char* name, const char* arguments, double startSeconds, double pollStep,
+                      double least, double most, std::string echo = "") {
+        double start = startSeconds * ticksPerSecond;
         if (start >= 0x1800B0) start -= 0x1800B0;
-        Wait w = timedRun(pc, c.arguments, start);
-        EXPECT_TRUE(w.result.terminated) << c.name;
-        EXPECT_EQ(w.result.exitCode, 0) << c.name;
-        EXPECT_EQ(pc.variable("VOK"), std::nullopt) << c.name << ": no default answer";
-        EXPECT_GE(w.seconds, c.least) << c.name;
-        EXPECT_LE(w.seconds, c.most) << c.name;
-    }
+        test::RunCase c{.arguments = arguments, .name = name, .output = echo};
+        c.check = [=](Pc& pc, const sim::RunResult&) {
+            const double took = seconds(pc.ticks() - start);
+            EXPECT_GE(took, least);
+            EXPECT_LE(took, most);
+        };
+        return timedRun(c, start, pollStep).run;
+    };
+    test::expectRuns(
+        {
+            runsOut("mid-minute", "C /W5", 30.5, 1.0 / 8, 4, 5.1),
+            runsOut("first second of an hour", "C /W5", 3600.1, 1.0 / 8, 4.8, 5.1),
+            runsOut("last second of an hour", "C /W5", 3599.9, 1.0 / 8, 4, 5.1),
+            runsOut("across midnight", "C /W5", 86398.5, 1.0 / 8, 4, 5.1),
+            runsOut("65000 seconds", "C /W65000", 1000.2, 2, 64999, 65001.5),
+            runsOut("N with seconds", "N 3", 10.5, 1.0 / 8, 2, 3.1),
+            runsOut("N: /W before the argument", "N 10 /W2", 10.5, 1.0 / 8, 1, 2.1),
+            runsOut("S times the first key", "S /W2", 10.5, 1.0 / 8, 1, 2.1, "\a"),
+            runsOut("S /W is 65535 seconds", "S /W", 0.5, 2, 65534, 65536.5, "\a"),
+        },
+        test::oldValue);
 }
 
 TEST(TimedWait, KeyEndsTheWait) {
-    Pc pc;
-    Wait w = timedRun(pc, "C /W3", 100, {{keyA, ticksPerSecond}});
-    EXPECT_EQ(w.result.exitCode, 65);
-    EXPECT_EQ(pc.standardOutput, "a");
-    EXPECT_NEAR(w.seconds, 1, 0.1);
+    TimedRun w = timedRun({.arguments = "C /W3",
+                           .timedKeys = {{keyA, ticksPerSecond}},
+                           .exitCode = 65,
+                           .value = "A",
+                           .output = "a"},
+                          100);
+    test::expectRun(w.run);
+    EXPECT_NEAR(*w.seconds, 1, 0.1);
 }
 
 TEST(TimedWait, RefusedKeyEndsTheTimeLimit) {
-    Pc pc;
-    Wait w = timedRun(pc, "C yn /W5", 100, {{keyA, ticksPerSecond}, {keyY, 20 * ticksPerSecond}});
-    EXPECT_EQ(w.result.exitCode, 89);
-    EXPECT_EQ(pc.standardOutput, "\ay");
-    EXPECT_GT(w.seconds, 19);
+    TimedRun w = timedRun({.arguments = "C yn /W5",
+                           .timedKeys = {{keyA, ticksPerSecond}, {keyY, 20 * ticksPerSecond}},
+                           .exitCode = 89,
+                           .value = "Y",
+                           .output = "\ay"},
+                          100);
+    test::expectRun(w.run);
+    EXPECT_GT(*w.seconds, 19);
 }
 
 TEST(TimedWait, CountdownOnStandardError) {
-    Pc pc;
-    Wait w = timedRun(pc, "C /W3 /K", 0);
-    EXPECT_EQ(w.result.exitCode, 0);
-    EXPECT_EQ(collapsedPairs(pc.standardError), "2\b1\b0\b*\b");
-    EXPECT_EQ(pc.standardOutput, "");
-    Pc longer;
-    timedRun(longer, "N /W12 /K", 0);
-    EXPECT_EQ(collapsedPairs(longer.standardError), "9\b8\b7\b6\b5\b4\b3\b2\b1\b0\b*\b") << "the last ten";
-    Pc keyed;
-    Wait k = timedRun(keyed, "C /W3 /K", 0, {{keyA, 1.5 * ticksPerSecond}});
-    EXPECT_EQ(k.result.exitCode, 65);
-    EXPECT_EQ(collapsedPairs(keyed.standardError), "2\b1\b*\b");
-    Pc plain;
-    timedRun(plain, "C /W3", 0);
-    EXPECT_EQ(plain.standardError, "");
+    // Each digit is written again on every pass; the runs of the same pair count once.
+    auto countdown = [](std::string digits) {
+        return
+            [digits](Pc& pc, const sim::RunResult&) { EXPECT_EQ(collapsedPairs(pc.standardError), digits); };
+    };
+    test::expectRuns({
+        timedRun({.arguments = "C /W3 /K", .errors = std::nullopt, .check = countdown("2\b1\b0\b*\b")}, 0)
+            .run,
+        // the last ten
+        timedRun({.arguments = "N /W12 /K",
+                  .errors = std::nullopt,
+                  .check = countdown("9\b8\b7\b6\b5\b4\b3\b2\b1\b0\b*\b")},
+                 0)
+            .run,
+        timedRun({.arguments = "C /W3 /K",
+                  .timedKeys = {{keyA, 1.5 * ticksPerSecond}},
+                  .exitCode = 65,
+                  .value = "A",
+                  .output = "a",
+                  .errors = std::nullopt,
+                  .check = countdown("2\b1\b*\b")},
+                 0)
+            .run,
+        timedRun({.arguments = "C /W3"}, 0).run,
+    });
 }
 
 // --- N ---------------------------------------------------------------------------------------
@@ -285,47 +317,82 @@ bool same(platform::FarPointer a, platform::FarPointer b) {
 }
 
 TEST(BreakGuard, VectorsComeBackWhateverEndsTheWait) {
-    struct Case {
-        const char* name;
-        const char* arguments;
-        std::vector<sim::Key> keys;
-        uint8_t exitCode;
-        bool byCtrlC;
-    };
+    // INT 1Bh is as it was before the run, and the BIOS's break bit is clear (FreeDOS would act
+    // on it after the run), whatever ends the wait; DOS's end of a run stores nothing.
     const double t = ticksPerSecond;
-    const Case cases[] = {
-        {"key", "C /C", {{keyA, t}}, 65, false},
-        {"timed key", "C /C /W3", {{keyA, t}}, 65, false},
-        {"time-out", "C /C /W2 /K", {}, 0, false},
-        {"Ctrl-Break ends a timed wait", "C /C /W5", {{ctrlBreak, t}}, 0, false},
-        {"Ctrl-Break refused in a read", "C /C", {{ctrlBreak, t}, {keyA, 2 * t}}, 65, false},
-        {"Ctrl-C is a key", "C /C", {{ctrlC, t}}, 3, false},
-        {"N", "N /C /W3", {{keyY, t}}, 89, false},
-        {"S", "S /C", {{keyA, t}, {enter, 2 * t}}, 1, false},
-        {"S time-out", "S /C /W2", {}, 0, false},
-        {"without /C Ctrl-C ends the run", "C", {{ctrlC, t}}, 0, true},
-        {"without /C Ctrl-Break ends the run", "C /W5", {{ctrlBreak, t}}, 0, true},
-        {"without /C in S", "S", {{keyA, t}, {ctrlBreak, 2 * t}}, 0, true},
+    auto guarded = [](test::RunCase c) {
+        auto before = std::make_shared<platform::FarPointer>();
+        c.setUp = [before](Pc& pc) { *before = vectorOf(pc, 0x1B); };
+        c.check = [before, byCtrlC = c.ending == test::Ending::byCtrlC](Pc& pc, const sim::RunResult&) {
+            EXPECT_TRUE(same(vectorOf(pc, 0x1B), *before));
+            if (!byCtrlC)
+                EXPECT_EQ(pc.byteAt(platform::bios::dataSegment, platform::bios::breakFlag) & 0x80, 0);
+        };
+        return c;
     };
-    for (const Case& c : cases) {
-        Pc run;
-        run.setEnvironment({"v$$=0", "VOK=old"});
-        platform::FarPointer breakBefore = vectorOf(run, 0x1B);
-        run.queueKeys(c.keys);
-        sim::RunResult result = run.vok(c.arguments);
-        EXPECT_TRUE(result.terminated) << c.name;
-        EXPECT_EQ(result.byCtrlC, c.byCtrlC) << c.name;
-        EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
-        EXPECT_TRUE(same(vectorOf(run, 0x1B), breakBefore)) << c.name;
-        // The guard clears the BIOS's break bit, which FreeDOS would act on after the run.
-        if (!c.byCtrlC) {
-            EXPECT_EQ(run.byteAt(0x40, 0x71) & 0x80, 0) << c.name;
-        }
-        if (c.byCtrlC) {
-            EXPECT_EQ(run.variable("VOK"), "old") << c.name << ": DOS ended it, nothing was stored";
-            EXPECT_NE(run.standardOutput.find("^C\r\n"), std::string::npos) << c.name;
-        }
-    }
+    using test::Ending;
+    test::expectRuns(
+        {
+            guarded({.arguments = "C /C",
+                     .name = "key",
+                     .timedKeys = {{keyA, t}},
+                     .exitCode = 65,
+                     .value = "A",
+                     .output = "a"}),
+            guarded({.arguments = "C /C /W3",
+                     .name = "timed key",
+                     .timedKeys = {{keyA, t}},
+                     .exitCode = 65,
+                     .value = "A",
+                     .output = "a"}),
+            guarded({.arguments = "C /C /W2 /K", .name = "time-out", .errors = std::nullopt}),
+            guarded({.arguments = "C /C /W5",
+                     .name = "Ctrl-Break ends a timed wait",
+                     .timedKeys = {{ctrlBreak, t}},
+                     .keysLeft = 1}),
+            guarded({.arguments = "C /C",
+                     .name = "Ctrl-Break refused in a read",
+                     .timedKeys = {{ctrlBreak, t}, {keyA, 2 * t}},
+                     .exitCode = 65,
+                     .value = "A",
+                     .output = "\aa"}),
+            guarded({.arguments = "C /C",
+                     .name = "Ctrl-C is a key",
+                     .timedKeys = {{ctrlC, t}},
+                     .exitCode = 3,
+                     .value = "\x03",
+                     .output = "\x03"}),
+            guarded({.arguments = "N /C /W3",
+                     .timedKeys = {{keyY, t}},
+                     .exitCode = 89,
+                     .value = "Y",
+                     .output = "y"}),
+            guarded({.arguments = "S /C",
+                     .timedKeys = {{keyA, t}, {enter, 2 * t}},
+                     .exitCode = 1,
+                     .value = "a",
+                     .output = "a"}),
+            guarded({.arguments = "S /C /W2", .name = "S time-out", .output = "\a"}),
+            guarded({.arguments = "C",
+                     .name = "without /C Ctrl-C ends the run",
+                     .timedKeys = {{ctrlC, t}},
+                     .ending = Ending::byCtrlC,
+                     .value = "old",
+                     .output = "^C\r\n"}),
+            guarded({.arguments = "C /W5",
+                     .name = "without /C Ctrl-Break ends the run",
+                     .timedKeys = {{ctrlBreak, t}},
+                     .ending = Ending::byCtrlC,
+                     .value = "old",
+                     .output = "^C\r\n"}),
+            guarded({.arguments = "S",
+                     .name = "without /C in S",
+                     .timedKeys = {{keyA, t}, {ctrlBreak, 2 * t}},
+                     .ending = Ending::byCtrlC,
+                     .value = "old",
+                     .output = "a^C\r\n"}),
+        },
+        test::oldValue);
 }
 
 TEST(BreakGuard, CtrlCWhileACountdownIsWrittenUnderC) {
@@ -349,13 +416,12 @@ TEST(BreakGuard, CtrlCWhileACountdownIsWrittenUnderC) {
 }
 
 TEST(BreakGuard, DosCtrlCHandlingThatReturnsLetsTheReadGoOn) {
-    Pc pc;
-    pc.useHelperProgram(true);  // its INT 23h returns
-    pc.queueKeys({{ctrlC, 5}, {keyA, 10}});
-    sim::RunResult r = pc.vok("C");
-    EXPECT_FALSE(r.byCtrlC);
-    EXPECT_EQ(r.exitCode, 65);
-    EXPECT_EQ(pc.standardOutput, "^C\r\na");
+    test::expectRun({.arguments = "C",
+                     .timedKeys = {{ctrlC, 5}, {keyA, 10}},
+                     .setUp = [](Pc& pc) { pc.useHelperProgram(true); },  // its INT 23h returns
+                     .exitCode = 65,
+                     .value = "A",
+                     .output = "^C\r\na"});
 }
 
 std::vector<uint32_t> vectorTableWrites(const Pc& pc) {
@@ -366,20 +432,28 @@ std::vector<uint32_t> vectorTableWrites(const Pc& pc) {
 }
 
 TEST(BreakGuard, HooksInt23hFirstAndPutsItBackLast) {
-    Pc pc;
-    pc.queueKeys({{keyA, 5}});
-    pc.vok("C /C");
     const std::vector<uint32_t> expected = {0x8C, 0x8D, 0x8E, 0x8F, 0x6C, 0x6D, 0x6E, 0x6F,   // installed
                                             0x6C, 0x6D, 0x6E, 0x6F, 0x8C, 0x8D, 0x8E, 0x8F};  // removed
-    EXPECT_EQ(vectorTableWrites(pc), expected);
-    Pc open;
-    open.queueKeys({{keyA, 5}});
-    open.vok("C");
-    EXPECT_EQ(vectorTableWrites(open), std::vector<uint32_t>{}) << "without /C nothing is hooked";
+    auto writes = [](std::vector<uint32_t> addresses) {
+        return [addresses](Pc& pc, const sim::RunResult&) { EXPECT_EQ(vectorTableWrites(pc), addresses); };
+    };
+    test::expectRuns({
+        {.arguments = "C /C",
+         .timedKeys = {{keyA, 5}},
+         .exitCode = 65,
+         .value = "A",
+         .output = "a",
+         .check = writes(expected)},
+        {.arguments = "C",
+         .name = "without /C nothing is hooked",
+         .timedKeys = {{keyA, 5}},
+         .exitCode = 65,
+         .value = "A",
+         .output = "a",
+         .check = writes({})},
+    });
 }
 
-// A run that DOS ended inside the guard leaves its nesting depth behind in the program's
-// memory; the next run, loaded afresh, hooks the vectors again.
 TEST(BreakGuard, NextRunAfterOneThatDosEndedInsideTheGuardHooksAgain) {
     bool endedByDos = false;
     for (int phase = 0; phase < 8 && !endedByDos; ++phase) {

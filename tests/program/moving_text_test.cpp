@@ -2,7 +2,9 @@
 // key taken as C takes it, and the files T refuses.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vok_run.h"
@@ -32,27 +34,34 @@ std::vector<size_t> windows(const std::string& stderrText, const std::string& te
     return offsets;
 }
 
+// What every T row shares: the text file and the clock read every 0.25 ticks.
+test::RunCase newsRun(const std::string& arguments, const std::string& text) {
+    return {.arguments = arguments,
+            .files = {{"C:\\NEWS.TXT", text}},
+            .setUp = [](Pc& pc) { pc.setPollStep(0.25); },
+            .errors = std::nullopt};
+}
+
 TEST(MovingText, WindowPositionsForEachSize) {
-    struct Case {
-        size_t bytes;
-        size_t positions;  // n - 79
-    };
-    for (const Case& c : {Case{104, 25}, Case{80, 1}, Case{5000, 4017}, Case{100000, 4017}}) {
-        std::string text = alphabet(c.bytes);
-        // keys late enough for the text to wrap once (each step at least 15 hundredths)
-        Pc pc;
-        pc.setPollStep(0.25);
-        pc.addTextFile("C:\\NEWS.TXT", text);
-        pc.queueKeys({{0x1E61, (static_cast<double>(c.positions) + 20) * 3.7}});
-        sim::RunResult r = pc.vok("T \"C:\\NEWS.TXT\"");
-        EXPECT_EQ(r.exitCode, 'A') << c.bytes;
-        const std::string& shown = pc.standardError;
-        ASSERT_EQ(shown.size() % 79, 0u) << c.bytes;
-        size_t count = shown.size() / 79;
-        ASSERT_GT(count, c.positions + 1) << c.bytes;  // the text started again
-        for (size_t i = 0; i < count; ++i)
-            ASSERT_EQ(shown.substr(79 * i, 79), text.substr(i % c.positions, 79))
-                << c.bytes << " window " << i;
+    for (auto [bytes, positions] :
+         {std::pair<size_t, size_t>{104, 25}, {80, 1}, {5000, 4017}, {100000, 4017}}) {
+        const std::string text = alphabet(bytes);
+        test::RunCase c = newsRun("T \"C:\\NEWS.TXT\"", text);
+        c.name = std::to_string(bytes) + " bytes";
+        // a key late enough for the text to wrap once (each step at least 15 hundredths)
+        c.timedKeys = {{0x1E61, (static_cast<double>(positions) + 20) * 3.7}};
+        c.exitCode = 'A';
+        c.value = "A";
+        c.output = "a";
+        c.check = [text, positions = positions](Pc& pc, const sim::RunResult&) {
+            const std::string& shown = pc.standardError;  // n - 79 windows, then again
+            ASSERT_EQ(shown.size() % 79, 0u);
+            size_t count = shown.size() / 79;
+            ASSERT_GT(count, positions + 1);  // the text started again
+            for (size_t i = 0; i < count; ++i)
+                ASSERT_EQ(shown.substr(79 * i, 79), text.substr(i % positions, 79)) << "window " << i;
+        };
+        test::expectRun(c);
     }
 }
 
@@ -68,96 +77,104 @@ TEST(MovingText, ShortMissingOrNoFileIsAnInvalidCommand) {
 }
 
 TEST(MovingText, TheKeyAsCTakesIt) {
-    struct Case {
-        const char* arguments;
-        std::vector<uint16_t> keys;
-        uint8_t exitCode;
-        const char* value;
-        const char* echo;
-    };
-    const Case cases[] = {
-        {"T \"C:\\NEWS.TXT\"", {0x1E61}, 65, "A", "a"},
-        {"TE \"C:\\NEWS.TXT\"", {0x1E61}, 65, "A", ""},
-        {"T \"C:\\NEWS.TXT\"", {0x1C0D}, 125, "}", ""},
-        {"T \"C:\\NEWS.TXT\" yn", {0x1E61, 0x1579}, 89, "Y", "\ay"},
-        {"T \"C:\\NEWS.TXT\" /X", {0x3B00}, 159, "\x9F", ""},
-    };
-    for (const Case& c : cases) {
-        Pc pc;
-        pc.setPollStep(0.25);
-        std::string text = alphabet(104);
-        pc.addTextFile("C:\\NEWS.TXT", text);
-        std::vector<sim::Key> keys;
-        for (size_t i = 0; i < c.keys.size(); ++i)
-            keys.push_back({c.keys[i], 20.0 + 20.0 * static_cast<double>(i)});
-        pc.queueKeys(keys);
-        sim::RunResult r = pc.vok(c.arguments);
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ(pc.variable("VOK"), c.value) << c.arguments;
-        EXPECT_EQ(pc.standardOutput, c.echo) << c.arguments;
-        EXPECT_EQ(pc.cursorRow(), 24) << c.arguments;
-        std::vector<size_t> offsets = windows(pc.standardError, text);
-        if (c.keys.size() == 2) {
+    const std::string text = alphabet(104);
+    // Keys 20 ticks apart, from tick 20 on.
+    auto keyRun = [&](const char* arguments, std::vector<uint16_t> keys, uint8_t exitCode, const char* value,
+                      const char* echo) {
+        test::RunCase c = newsRun(arguments, text);
+        for (size_t i = 0; i < keys.size(); ++i)
+            c.timedKeys.push_back({keys[i], 20.0 + 20.0 * static_cast<double>(i)});
+        c.exitCode = exitCode;
+        c.value = value;
+        c.output = echo;
+        c.check = [text, refused = keys.size() == 2](Pc& pc, const sim::RunResult&) {
+            EXPECT_EQ(pc.cursorRow(), 24);
+            std::vector<size_t> offsets = windows(pc.standardError, text);
+            if (!refused) return;
             // the refused key starts the text again from its beginning
             size_t restart = 1;
             while (restart < offsets.size() && offsets[restart] != 0)
                 ++restart;
-            EXPECT_LT(restart, offsets.size()) << c.arguments;
-            EXPECT_GT(restart, 3u) << c.arguments;
-        }
-    }
+            EXPECT_LT(restart, offsets.size());
+            EXPECT_GT(restart, 3u);
+        };
+        return c;
+    };
+    test::expectRuns({
+        keyRun("T \"C:\\NEWS.TXT\"", {0x1E61}, 65, "A", "a"),
+        keyRun("TE \"C:\\NEWS.TXT\"", {0x1E61}, 65, "A", ""),
+        keyRun("T \"C:\\NEWS.TXT\"", {0x1C0D}, 125, "}", ""),
+        keyRun("T \"C:\\NEWS.TXT\" yn", {0x1E61, 0x1579}, 89, "Y", "\ay"),
+        keyRun("T \"C:\\NEWS.TXT\" /X", {0x3B00}, 159, "\x9F", ""),
+    });
 }
 
-// Under /C a Ctrl-Break while the text moves does not end T; without /C DOS ends it.
+// Under /C a Ctrl-Break while the text moves does not end T; without /C DOS ends it. Either
+// way the INT 1Bh vector is as it was.
 TEST(MovingText, CtrlBreakWhileTheTextMoves) {
     for (bool guard : {true, false}) {
-        Pc pc;
-        pc.setPollStep(0.25);
-        pc.addTextFile("C:\\NEWS.TXT", alphabet(104));
-        pc.queueKeys({{0x0000, 20}, {0x1E61, 40}});
-        platform::FarPointer before{pc.wordAt(0, 0x1B * 4), pc.wordAt(0, 0x1B * 4 + 2)};
-        sim::RunResult r = pc.vok(guard ? "T \"C:\\NEWS.TXT\" /C" : "T \"C:\\NEWS.TXT\"");
-        EXPECT_EQ(r.byCtrlC, !guard);
-        EXPECT_EQ(r.exitCode, guard ? 'A' : 0);
-        EXPECT_EQ(pc.wordAt(0, 0x1B * 4), before.offset);
-        EXPECT_EQ(pc.wordAt(0, 0x1B * 4 + 2), before.segment);
+        test::RunCase c = newsRun(guard ? "T \"C:\\NEWS.TXT\" /C" : "T \"C:\\NEWS.TXT\"", alphabet(104));
+        c.environment = {{"v$$=0", "VOK=old"}};
+        c.timedKeys = {{0x0000, 20}, {0x1E61, 40}};
+        c.ending = guard ? test::Ending::terminated : test::Ending::byCtrlC;
+        c.exitCode = guard ? 'A' : 0;
+        c.value = guard ? "A" : "old";
+        c.output = guard ? "\aa" : "^C\r\n";  // under /C the Ctrl-Break word is a refused key
+        c.keysLeft = guard ? 0 : 1;
+        auto before = std::make_shared<platform::FarPointer>();
+        c.setUp = [before](Pc& pc) {
+            pc.setPollStep(0.25);
+            *before = {pc.wordAt(0, 0x1B * 4), pc.wordAt(0, 0x1B * 4 + 2)};
+        };
+        c.check = [before](Pc& pc, const sim::RunResult&) {
+            EXPECT_EQ(pc.wordAt(0, 0x1B * 4), before->offset);
+            EXPECT_EQ(pc.wordAt(0, 0x1B * 4 + 2), before->segment);
+        };
+        test::expectRun(c);
     }
 }
 
 TEST(MovingText, AKeyWaitingAtTheStartIsEmptiedAway) {
-    Pc pc;
-    pc.setPollStep(0.25);
-    pc.addTextFile("C:\\NEWS.TXT", alphabet(104));
-    pc.queueKeys({{0x316E, 0}, {0x1E61, 30}});
-    sim::RunResult r = pc.vok("T \"C:\\NEWS.TXT\"");
-    EXPECT_EQ(r.exitCode, 'A');
-    EXPECT_GT(pc.standardError.size(), 79u * 3);
+    test::RunCase c = newsRun("T \"C:\\NEWS.TXT\"", alphabet(104));
+    c.timedKeys = {{0x316E, 0}, {0x1E61, 30}};
+    c.exitCode = 'A';
+    c.value = "A";
+    c.output = "a";
+    c.check = [](Pc& pc, const sim::RunResult&) { EXPECT_GT(pc.standardError.size(), 79u * 3); };
+    test::expectRun(c);
 }
 
 TEST(MovingText, StepsOfFifteenHundredthsOrTheNextSecond) {
-    struct Case {
-        uint8_t second, hundredths;
-        uint8_t endSecond, endHundredths;  // the first reading that ends the step, at the least
-    };
     // With the clock read every 0.25 ticks (about 1.4 hundredths a reading), the second window
     // comes when 15 hundredths have passed, or as soon as the second changes: 5.90 ends sooner.
-    const Case cases[] = {{5, 20, 5, 35}, {5, 90, 6, 0}, {59, 95, 0, 10}};
-    for (const Case& c : cases) {
-        Pc pc;
-        pc.setPollStep(0.25);
-        pc.setTime(10, 0, c.second, c.hundredths);
-        pc.addTextFile("C:\\NEWS.TXT", alphabet(104));
-        double start = pc.ticks();
-        pc.queueKeys({{0x1E61, start + 1.0}});  // arrives during the first step
-        pc.vok("T \"C:\\NEWS.TXT\"");
-        double elapsedHundredths = (pc.ticks() - start) * 100 / 18.2065;
-        int wanted = (c.endSecond * 100 + c.endHundredths - (c.second * 100 + c.hundredths) + 6000) % 6000;
-        if (c.second == 59) wanted = 5 + 15;  // a reading in second 0 becomes the new reference
-        // the DOS clock moves in ticks (5.5 hundredths), and the run's own calls take a little
-        EXPECT_GE(elapsedHundredths, wanted) << int(c.second) << "." << int(c.hundredths);
-        EXPECT_LE(elapsedHundredths, wanted + 11) << int(c.second) << "." << int(c.hundredths);
-        EXPECT_EQ(pc.standardError.size(), 79u * 2) << int(c.second) << "." << int(c.hundredths);
-    }
+    // A key arrives during the first step; the time the run took is the step's.
+    auto step = [](uint8_t second, uint8_t hundredths, int wanted) {
+        test::RunCase c = newsRun("T \"C:\\NEWS.TXT\"", alphabet(104));
+        c.name = std::to_string(second) + "." + std::to_string(hundredths);
+        auto start = std::make_shared<double>();
+        c.setUp = [=](Pc& pc) {
+            pc.setPollStep(0.25);
+            pc.setTime(10, 0, second, hundredths);
+            *start = pc.ticks();
+            pc.queueKeys({{0x1E61, *start + 1.0}});
+        };
+        c.exitCode = 'A';
+        c.value = "A";
+        c.output = "a";
+        c.check = [=](Pc& pc, const sim::RunResult&) {
+            double elapsedHundredths = (pc.ticks() - *start) * 100 / 18.2065;
+            // the DOS clock moves in ticks (5.5 hundredths), and the run's own calls take a little
+            EXPECT_GE(elapsedHundredths, wanted);
+            EXPECT_LE(elapsedHundredths, wanted + 11);
+            EXPECT_EQ(pc.standardError.size(), 79u * 2);
+        };
+        return c;
+    };
+    test::expectRuns({
+        step(5, 20, 15),       // ends at 5.35 at the least
+        step(5, 90, 10),       // at 6.00
+        step(59, 95, 5 + 15),  // a reading in second 0 becomes the new reference
+    });
 }
 
 }  // namespace

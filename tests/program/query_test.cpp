@@ -2,6 +2,11 @@
 // be: other DOS versions, DESQview, 4DOS, Windows, other processors, ANSI.SYS, another ROM.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "vok_run.h"
 
 namespace {
@@ -11,26 +16,24 @@ using test::Pc;
 using test::runOn;
 
 TEST(DosVersion, TrueVersionFirstThenTheReportedOne) {
-    struct Case {
-        uint8_t major, minor;                 // reported by 30h
-        std::optional<sim::Version> trueOne;  // 3306h, from DOS 5 on
-        uint8_t exitCode;
-        const char *major_value, *minor_value;
+    // D and DE on a DOS reporting major.minor (30h), and from DOS 5 on maybe a true version
+    // (3306h) as well.
+    std::vector<test::RunCase> cases;
+    auto version = [&](uint8_t major, uint8_t minor, std::optional<sim::Version> trueOne, uint8_t exitCode,
+                       const char* majorValue, const char* minorValue) {
+        auto dos = [=](Pc& pc) {
+            pc.setDosVersion(major, minor);
+            if (trueOne) pc.setTrueDosVersion(trueOne->major, trueOne->minor);
+        };
+        cases.push_back({.arguments = "D", .setUp = dos, .exitCode = exitCode, .value = majorValue});
+        cases.push_back({.arguments = "DE", .setUp = dos, .exitCode = exitCode, .value = minorValue});
     };
-    const Case cases[] = {
-        {6, 22, std::nullopt, 62, "6", "22"},
-        {3, 30, std::nullopt, 33, "3", "30"},  // before 5: no true-version call
-        {7, 0, sim::Version{7, 10}, 71, "7", "10"},
-        {5, 0, sim::Version{26, 0}, 4, "26", "0"},  // 260 in 8 bits
-        {2, 11, std::nullopt, 21, "2", "11"},
-    };
-    for (const Case& c : cases) {
-        Pc pc;
-        pc.setDosVersion(c.major, c.minor);
-        if (c.trueOne) pc.setTrueDosVersion(c.trueOne->major, c.trueOne->minor);
-        runOn(pc, {.arguments = "D", .exitCode = c.exitCode, .value = c.major_value});
-        runOn(pc, {.arguments = "DE", .exitCode = c.exitCode, .value = c.minor_value});
-    }
+    version(6, 22, std::nullopt, 62, "6", "22");
+    version(3, 30, std::nullopt, 33, "3", "30");  // before 5: no true-version call
+    version(7, 0, sim::Version{7, 10}, 71, "7", "10");
+    version(5, 0, sim::Version{26, 0}, 4, "26", "0");  // 260 in 8 bits
+    version(2, 11, std::nullopt, 21, "2", "11");
+    test::expectRuns(cases);
     Pc pc;
     runOn(pc, {.arguments = "D /H", .exitCode = 62, .value = "6"});
     pc.setTrueDosVersion(26, 0);
@@ -52,41 +55,43 @@ TEST(FourDos, VersionOrZero) {
 }
 
 TEST(Windows, BothChecksAndTheBroadcasts) {
-    struct Case {
-        const char* name;
-        sim::WindowsChecks checks;
-        uint8_t answer;
-        size_t broadcasts;
+    // What the two checks answer, and the broadcasts 4E sends then.
+    auto windows = [](const char* name, sim::WindowsChecks checks, uint8_t answer, size_t broadcasts) {
+        return test::RunCase{
+            .arguments = "4E",
+            .name = name,
+            .setUp = [checks](Pc& pc) { pc.setWindows(checks); },
+            .exitCode = answer,
+            .value = answer ? "1" : "0",
+            .check =
+                [broadcasts](Pc& pc, const sim::RunResult&) {
+                    const auto& sent = pc.windowsBroadcasts();
+                    ASSERT_EQ(sent.size(), broadcasts);
+                    if (sent.empty()) return;
+                    const platform::Registers& startup = sent[0];
+                    EXPECT_EQ(startup.ax, 0x1605);
+                    EXPECT_EQ(startup.bx, 0);
+                    EXPECT_EQ(startup.es, 0);
+                    EXPECT_EQ(startup.si, 0);
+                    EXPECT_EQ(startup.ds, 0);
+                    EXPECT_EQ(startup.cx, 0);
+                    EXPECT_EQ(startup.dx, 0x0001);
+                    EXPECT_EQ(startup.di, 0x0300);
+                    if (sent.size() < 2) return;
+                    EXPECT_EQ(sent[1].ax, 0x1606);
+                    EXPECT_EQ(sent[1].dx, 0x0001);  // the flags again, not what the start-up's answer left
+                }};
     };
-    const Case cases[] = {
-        {"nothing answers", {false, 0x00, 0}, 0, 0},
-        {"nothing answers, 1600h gives 80h", {false, 0x80, 0}, 0, 0},
-        {"enhanced mode 3.1", {false, 0x03, 0}, 1, 0},
-        {"Windows/386 2.x", {false, 0xFF, 0}, 1, 0},
-        {"real or standard mode: start-up and end broadcast", {true, 0x00, 0}, 1, 2},
-        {"real or standard mode, 1600h 80h", {true, 0x80, 0}, 1, 2},
-        {"a program refuses: no end broadcast", {true, 0x00, 1}, 1, 1},
-        {"both checks answer: no broadcast", {true, 0x03, 0}, 1, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Pc pc;
-        pc.setWindows(c.checks);
-        runOn(pc, {.arguments = "4E", .exitCode = c.answer, .value = c.answer ? "1" : "0"});
-        const auto& sent = pc.windowsBroadcasts();
-        ASSERT_EQ(sent.size(), c.broadcasts);
-        if (sent.empty()) continue;
-        const platform::Registers& startup = sent[0];
-        EXPECT_EQ(startup.ax, 0x1605);
-        EXPECT_EQ(startup.bx, 0);
-        EXPECT_EQ(startup.es, 0);
-        EXPECT_EQ(startup.si, 0);
-        EXPECT_EQ(startup.ds, 0);
-        EXPECT_EQ(startup.cx, 0);
-        EXPECT_EQ(startup.dx, 0x0001);
-        EXPECT_EQ(startup.di, 0x0300);
-        if (sent.size() > 1) EXPECT_EQ(sent[1].ax, 0x1606);
-    }
+    test::expectRuns({
+        windows("nothing answers", {false, 0x00, 0}, 0, 0),
+        windows("nothing answers, 1600h gives 80h", {false, 0x80, 0}, 0, 0),
+        windows("enhanced mode 3.1", {false, 0x03, 0}, 1, 0),
+        windows("Windows/386 2.x", {false, 0xFF, 0}, 1, 0),
+        windows("real or standard mode: start-up and end broadcast", {true, 0x00, 0}, 1, 2),
+        windows("real or standard mode, 1600h 80h", {true, 0x80, 0}, 1, 2),
+        windows("a program refuses: no end broadcast", {true, 0x00, 1}, 1, 1),
+        windows("both checks answer: no broadcast", {true, 0x03, 0}, 1, 0),
+    });
 }
 
 TEST(Memory, BaseMemoryLessWhatLiesBelowThePsp) {
@@ -126,22 +131,20 @@ TEST(Ansi, StatusRequestAndItsCleanUp) {
 }
 
 TEST(PcModel, ModelByteAndBiosDate) {
-    struct Case {
-        uint8_t model;
-        const char* date;
-        const char* value;
-    };
-    const Case cases[] = {{0xFC, "01/10/84", "FC 01/10/84"}, {0x09, "12/31/99", "9  12/31/99"}};
-    for (const Case& c : cases) {
-        Pc pc;
-        pc.byteAt(0xF000, 0xFFFE) = c.model;
-        for (int i = 0; i < 8; ++i)
-            pc.byteAt(0xF000, static_cast<uint16_t>(0xFFF5 + i)) = static_cast<uint8_t>(c.date[i]);
-        runOn(pc, {.arguments = "AE", .exitCode = c.model, .value = c.value});
-        runOn(pc, {.arguments = "AE /H",
-                   .exitCode = c.model,
-                   .value = c.value});  // the model is hexadecimal anyway
+    // The ROM's model byte and date; the model is hexadecimal anyway, /H or not.
+    std::vector<test::RunCase> cases;
+    for (auto [model, date, value] :
+         {std::tuple<uint8_t, const char*, const char*>{0xFC, "01/10/84", "FC 01/10/84"},
+          {0x09, "12/31/99", "9  12/31/99"}}) {
+        auto rom = [model = model, date = std::string(date)](Pc& pc) {
+            pc.byteAt(0xF000, 0xFFFE) = model;
+            for (int i = 0; i < 8; ++i)
+                pc.byteAt(0xF000, static_cast<uint16_t>(0xFFF5 + i)) = static_cast<uint8_t>(date[i]);
+        };
+        for (const char* arguments : {"AE", "AE /H"})
+            cases.push_back({.arguments = arguments, .setUp = rom, .exitCode = model, .value = value});
     }
+    test::expectRuns(cases);
 }
 
 }  // namespace

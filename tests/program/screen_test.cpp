@@ -1,6 +1,8 @@
 // The screen and break commands B, BE, BR, V and VE on the simulated VGA.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "vok_run.h"
 
 namespace {
@@ -27,103 +29,116 @@ void prepare(Pc& pc, uint8_t oldAttribute) {
 }
 
 TEST(BlankScreen, AttributeRulesAndReportedNumber) {
-    struct Case {
-        const char* arguments;
-        uint8_t oldAttribute, newAttribute, exitCode;
-        const char* value;
+    // The screen is cleared in the new attribute down to row 24, and the cursor goes home.
+    auto blank = [](const char* arguments, uint8_t oldAttribute, uint8_t newAttribute, uint8_t exitCode,
+                    const char* value) {
+        return test::RunCase{.arguments = arguments,
+                             .setUp = [oldAttribute](Pc& pc) { prepare(pc, oldAttribute); },
+                             .exitCode = exitCode,
+                             .value = value,
+                             .check =
+                                 [newAttribute](Pc& pc, const sim::RunResult&) {
+                                     expectCleared(pc, newAttribute, 25);
+                                     EXPECT_EQ(pc.screenCharacter(25, 3),
+                                               'x');  // below the screen: untouched
+                                     EXPECT_EQ(pc.cursorRow(), 0);
+                                     EXPECT_EQ(pc.cursorColumn(), 0);
+                                 }};
     };
-    const Case cases[] = {
-        {"B", 0x07, 0x07, 7, "7"},        {"B 31", 0x07, 0x1F, 7, "7"},
-        {"B $1F", 0x07, 0x1F, 7, "7"},    {"B #A", 0x07, 0x41, 7, "7"},
-        {"B 287", 0x07, 0x1F, 7, "7"},  // low 8 bits
-        {"BE 1F", 0x07, 0x1F, 7, "7"},    {"BE $1F", 0x07, 0x1F, 7, "7"},
-        {"BE #A", 0x07, 0x00, 7, "7"},    {"BE", 0x1F, 0x1F, 31, "1F"},
-        {"BE /H", 0x1F, 0x1F, 31, "1F"},  {"B /H", 0x1F, 0x1F, 31, "1F"},
-        {"B /A", 0x1E, 0x61, 30, "30"},   {"B /A0", 0x9E, 0x61, 158, "158"},
-        {"B 5 /A31", 0x07, 0x1F, 7, "7"}, {"B 31 /X", 0x07, 0x1F, 25, "25"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        Pc pc;
-        prepare(pc, c.oldAttribute);
-        runOn(pc, {.arguments = c.arguments, .exitCode = c.exitCode, .value = c.value});
-        expectCleared(pc, c.newAttribute, 25);
-        EXPECT_EQ(pc.screenCharacter(25, 3), 'x');  // below the screen: untouched
-        EXPECT_EQ(pc.cursorRow(), 0);
-        EXPECT_EQ(pc.cursorColumn(), 0);
-    }
+    test::expectRuns({
+        blank("B", 0x07, 0x07, 7, "7"),
+        blank("B 31", 0x07, 0x1F, 7, "7"),
+        blank("B $1F", 0x07, 0x1F, 7, "7"),
+        blank("B #A", 0x07, 0x41, 7, "7"),
+        blank("B 287", 0x07, 0x1F, 7, "7"),  // low 8 bits
+        blank("BE 1F", 0x07, 0x1F, 7, "7"),
+        blank("BE $1F", 0x07, 0x1F, 7, "7"),
+        blank("BE #A", 0x07, 0x00, 7, "7"),
+        blank("BE", 0x1F, 0x1F, 31, "1F"),
+        blank("BE /H", 0x1F, 0x1F, 31, "1F"),
+        blank("B /H", 0x1F, 0x1F, 31, "1F"),
+        blank("B /A", 0x1E, 0x61, 30, "30"),
+        blank("B /A0", 0x9E, 0x61, 158, "158"),
+        blank("B 5 /A31", 0x07, 0x1F, 7, "7"),
+        blank("B 31 /X", 0x07, 0x1F, 25, "25"),
+    });
 }
 
 TEST(BlankScreen, FontAndRows) {
-    struct Case {
-        const char* arguments;
-        int rows;  // after the run
-        uint8_t exitCode;
-        const char* value;
+    // The rows after the run, all of them cleared.
+    auto font = [](const char* arguments, int rows, uint8_t exitCode, const char* value) {
+        return test::RunCase{.arguments = arguments,
+                             .setUp = [](Pc& pc) { prepare(pc, 0x07); },
+                             .exitCode = exitCode,
+                             .value = value,
+                             .check =
+                                 [rows](Pc& pc, const sim::RunResult&) {
+                                     EXPECT_EQ(pc.screenRowCount(), rows);
+                                     expectCleared(pc, 0x07, rows);
+                                 }};
     };
-    const Case cases[] = {
-        {"B /W43", 50, 7, "7"},  // 8x8 font
-        {"B /W26 /X", 50, 50, "50"}, {"BE /W50 /X", 50, 50, "32"},
-        {"B /W25 /X", 28, 28, "28"},                                  // 8x14 font: 28 rows on 400 scan lines
-        {"B /W1 /X", 28, 28, "28"},  {"B /W40000 /X", 28, 28, "28"},  // signed: 40000 counts as at most 25
-        {"B /X", 25, 25, "25"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        Pc pc;
-        prepare(pc, 0x07);
-        runOn(pc, {.arguments = c.arguments, .exitCode = c.exitCode, .value = c.value});
-        EXPECT_EQ(pc.screenRowCount(), c.rows);
-        expectCleared(pc, 0x07, c.rows);
-    }
+    test::expectRuns({
+        font("B /W43", 50, 7, "7"),  // 8x8 font
+        font("B /W26 /X", 50, 50, "50"),
+        font("BE /W50 /X", 50, 50, "32"),
+        font("B /W25 /X", 28, 28, "28"),  // 8x14 font: 28 rows on 400 scan lines
+        font("B /W1 /X", 28, 28, "28"),
+        font("B /W40000 /X", 28, 28, "28"),  // signed: 40000 counts as at most 25
+        font("B /X", 25, 25, "25"),
+    });
     // A 50-line screen left by an earlier run is cleared whole.
     Pc pc;
     runOn(pc, {.arguments = "B /W43", .exitCode = 7, .value = "7"});
     prepare(pc, 0x07);
-    runOn(pc, {.arguments = "B 31 /X", .exitCode = 50, .value = "50"});
-    expectCleared(pc, 0x1F, 50);
+    runOn(pc,
+          {.arguments = "B 31 /X", .exitCode = 50, .value = "50", .check = [](Pc& pc, const sim::RunResult&) {
+               expectCleared(pc, 0x1F, 50);
+           }});
 }
 
 TEST(BreakFlag, ReadOrSet) {
-    struct Case {
-        bool before;
-        const char* arguments;
-        bool after;
-        uint8_t exitCode;
-        const char* value;
+    // DOS's Ctrl-Break checking before and after; BR does not clear the screen.
+    auto flag = [](bool before, const char* arguments, bool after, uint8_t exitCode, const char* value) {
+        return test::RunCase{.arguments = arguments,
+                             .setUp =
+                                 [before](Pc& pc) {
+                                     pc.setBreakChecking(before);
+                                     pc.setScreenCell(0, 0, 'x', 0x07);
+                                 },
+                             .exitCode = exitCode,
+                             .value = value,
+                             .check =
+                                 [after](Pc& pc, const sim::RunResult&) {
+                                     EXPECT_EQ(pc.breakChecking(), after);
+                                     EXPECT_EQ(pc.screenCharacter(0, 0), 'x');
+                                 }};
     };
-    const Case cases[] = {
-        {false, "BR", false, 0, "0"},    {true, "BR", true, 1, "1"},    {false, "BR 1", true, 1, "1"},
-        {true, "BR 0", false, 0, "0"},   {false, "BR 3", true, 3, "3"},  // DOS keeps bit 0
-        {true, "BR 256", false, 0, "0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        Pc pc;
-        pc.setBreakChecking(c.before);
-        pc.setScreenCell(0, 0, 'x', 0x07);
-        runOn(pc, {.arguments = c.arguments, .exitCode = c.exitCode, .value = c.value});
-        EXPECT_EQ(pc.breakChecking(), c.after);
-        EXPECT_EQ(pc.screenCharacter(0, 0), 'x');  // BR does not clear the screen
-    }
+    test::expectRuns({
+        flag(false, "BR", false, 0, "0"),
+        flag(true, "BR", true, 1, "1"),
+        flag(false, "BR 1", true, 1, "1"),
+        flag(true, "BR 0", false, 0, "0"),
+        flag(false, "BR 3", true, 3, "3"),  // DOS keeps bit 0
+        flag(true, "BR 256", false, 0, "0"),
+    });
 }
 
 TEST(VideoMode, OldModeReportedNewOneFromTwoCharacters) {
-    struct Case {
-        const char* arguments;
-        uint8_t newMode;
+    // Mode 3 is reported; a mode set clears the screen, V alone leaves it.
+    auto mode = [](const char* arguments, uint8_t newMode) {
+        return test::RunCase{.arguments = arguments,
+                             .setUp = [](Pc& pc) { pc.setScreenCell(0, 0, 'x', 0x07); },
+                             .exitCode = 3,
+                             .value = "3",
+                             .check =
+                                 [=](Pc& pc, const sim::RunResult&) {
+                                     EXPECT_EQ(pc.byteAt(0x40, 0x49), newMode);
+                                     EXPECT_EQ(pc.screenCharacter(0, 0),
+                                               newMode == 3 && std::string(arguments) == "V" ? 'x' : ' ');
+                                 }};
     };
-    const Case cases[] = {
-        {"V", 3}, {"V 7", 7}, {"V 12", 12}, {"V 123", 12}, {"V 3x", 102}, {"V 03", 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        Pc pc;
-        pc.setScreenCell(0, 0, 'x', 0x07);
-        runOn(pc, {.arguments = c.arguments, .exitCode = 3, .value = "3"});
-        EXPECT_EQ(pc.byteAt(0x40, 0x49), c.newMode);
-        EXPECT_EQ(pc.screenCharacter(0, 0), c.newMode == 3 && std::string(c.arguments) == "V" ? 'x' : ' ');
-    }
+    test::expectRuns({mode("V", 3), mode("V 7", 7), mode("V 12", 12), mode("V 123", 12), mode("V 3x", 102),
+                      mode("V 03", 3)});
     // Mode 83h (13 x 10 + 1, from "=1"): the BIOS keeps the screen and reports bit 7 back.
     Pc pc;
     pc.setScreenCell(0, 0, 'x', 0x07);

@@ -4,8 +4,9 @@
 #include "vok_run.h"
 
 namespace vok {
-extern char banner[];
-}
+struct Banner;  // the banner's bytes in memory
+extern Banner banner;
+}  // namespace vok
 
 namespace {
 
@@ -60,25 +61,24 @@ TEST(Echo, ReversedAttributeAndTheLengthLimit) {
 }
 
 TEST(Echo, Sounds) {
-    struct Case {
-        const char* switches;
-        std::vector<uint16_t> divisors;
-        const char* output;
+    // The tones' timer divisors; the echo is there whatever /S says.
+    auto sounds = [](const char* switches, std::vector<uint16_t> divisors) {
+        return test::RunCase{.arguments = std::string("EC \"x\" ") + switches,
+                             .output = "x\n\r",
+                             .check = [divisors](Pc& pc, const sim::RunResult&) {
+                                 ASSERT_EQ(pc.tones.size(), divisors.size());
+                                 for (size_t i = 0; i < divisors.size(); ++i)
+                                     EXPECT_EQ(pc.tones[i].divisor, divisors[i]);
+                             }};
     };
-    const Case cases[] = {{"/S0", {}, "x\n\r"},
-                          {"", {}, "x\n\r"},  // level 1 is only for commands that beep
-                          {"/S16", {676}, "x\n\r"},
-                          {"/S17", {676, 676}, "x\n\r"},
-                          {"/S36", {1352, 2704}, "x\n\r"},
-                          {"/S15", {10140}, "x\n\r"}};
-    for (const Case& c : cases) {
-        Pc pc;
-        pc.vok(std::string("EC \"x\" ") + c.switches);
-        ASSERT_EQ(pc.tones.size(), c.divisors.size()) << c.switches;
-        for (size_t i = 0; i < c.divisors.size(); ++i)
-            EXPECT_EQ(pc.tones[i].divisor, c.divisors[i]);
-        EXPECT_EQ(pc.standardOutput, c.output);
-    }
+    test::expectRuns({
+        sounds("/S0", {}),
+        sounds("", {}),  // level 1 is only for commands that beep
+        sounds("/S16", {676}),
+        sounds("/S17", {676, 676}),
+        sounds("/S36", {1352, 2704}),
+        sounds("/S15", {10140}),
+    });
 }
 
 TEST(Sound, ToneLastsFiveToSixTicksFromAnyStart) {
@@ -100,22 +100,14 @@ TEST(Sound, ToneLastsFiveToSixTicksFromAnyStart) {
 // The command word selects the scan start: E suffix, BR and FP, and a second letter that
 // becomes the start of the plain argument. R shows it: the plain argument is its operand.
 TEST(Dispatch, CommandWordAndScanStart) {
-    struct Case {
-        const char* tail;
-        uint8_t exitCode;
-    };
-    const Case cases[] = {
-        {" R5", 5},         // the scan starts right after the letter
-        {" RE 10 /W3", 7},  // E suffix: subtraction
-        {"  R 5", 0},       // two blanks: the scan starts at the letter itself
-        {" r 5", 5},        // DOS upper-cases the FCB name
-        {" R\t5", 5},
-    };
-    for (const Case& c : cases) {
-        Pc pc;
-        sim::RunResult r = pc.run(vokMain, c.tail);
-        EXPECT_EQ(r.exitCode, c.exitCode) << '"' << c.tail << '"';
-    }
+    // The tail is a blank and the arguments.
+    test::expectRuns({
+        {.arguments = "R5", .exitCode = 5, .value = "5"},         // the scan starts right after the letter
+        {.arguments = "RE 10 /W3", .exitCode = 7, .value = "7"},  // E suffix: subtraction
+        {.arguments = " R 5", .value = "0"},  // two blanks: the scan starts at the letter itself
+        {.arguments = "r 5", .exitCode = 5, .value = "5"},  // DOS upper-cases the FCB name
+        {.arguments = "R\t5", .exitCode = 5, .value = "5"},
+    });
 }
 
 TEST(Startup, Dos1EndsWithPlainTerminate) {
@@ -152,31 +144,33 @@ TEST(Startup, BannerOnRunsOneSeventeenAndThirtyThree) {
 }
 
 TEST(Startup, CounterEdgeValues) {
-    struct Case {
-        std::string value;
-        bool banner;
-        std::string after;
+    // The counter's value before and after; a value it cannot raise shows the banner and
+    // starts it again at "0".
+    auto counter = [](std::string before, bool banner, std::string after) {
+        return test::RunCase{.arguments = "R 1 /V-",
+                             .name = "v$$=" + before,
+                             .environment = {{"A=1", "v$$=" + before, "B=2"}},
+                             .exitCode = 1,
+                             .output = banner ? test::banner : "",
+                             .check = [after](Pc& pc, const sim::RunResult&) {
+                                 EXPECT_EQ(pc.variable("v$$"), after);
+                                 EXPECT_EQ(pc.variable("B"), "2");
+                             }};
     };
-    const Case cases[] = {{"?", true, "0"},
-                          {"0", false, "1"},
-                          {"\xFF", true, "0"},
-                          {"", true, "0"},  // an empty counter counts as absent
-                          {"A", true, "0"}};
-    for (const Case& c : cases) {
-        sim::Machine pc;
-        pc.setEnvironment({"A=1", "v$$=" + c.value, "B=2"});
-        pc.run(vokMain, " R 1 /V-");
-        EXPECT_EQ(pc.standardOutput, c.banner ? test::banner : "") << c.value;
-        EXPECT_EQ(pc.variable("v$$"), c.after) << c.value;
-        EXPECT_EQ(pc.variable("B"), "2");
-    }
+    test::expectRuns({
+        counter("?", true, "0"),
+        counter("0", false, "1"),
+        counter("\xFF", true, "0"),
+        counter("", true, "0"),  // an empty counter counts as absent
+        counter("A", true, "0"),
+    });
 }
 
 TEST(Startup, AlteredBannerIsAnInvalidCommand) {
     // The banner changed in the image DOS loaded, as from a patched file.
     struct Patched {
         static void run() {
-            vok::banner[5] = 'X';
+            reinterpret_cast<char*>(&vok::banner)[5] = 'X';
             vokMain();
         }
     };

@@ -172,7 +172,10 @@ TEST(Strings, LineFromRedirectedStandardInput) {
 // left the run counter's "0" in the result's text.
 TEST(Strings, FailedReadFromStandardInput) {
     expectRuns({
-        {.arguments = "ZE", .environment = {{"v$$=0", "VOK=old"}}, .standardInputError = 5, .output = "\r\n\r"},
+        {.arguments = "ZE",
+         .environment = {{"v$$=0", "VOK=old"}},
+         .standardInputError = 5,
+         .output = "\r\n\r"},
         {.arguments = "ZE",
          .environment = {{"VOK=old"}},
          .standardInput = "text\r\n",
@@ -184,26 +187,24 @@ TEST(Strings, FailedReadFromStandardInput) {
 // A NUL ends the line as a CR does: nothing behind it reaches the environment.
 TEST(Strings, NulEndsTheLineFromStandardInput) {
     using namespace std::string_literals;
-    struct NulLine {
-        std::string input;
-        uint8_t exitCode;
-        std::vector<std::string> after;
-    };
     const std::vector<std::string> kept = {"PATH=C:\\DOS", "KEEP=1", "v$$=1"};
-    const NulLine cases[] = {
-        {"a\0b\r\n"s, 1, {"PATH=C:\\DOS", "KEEP=1", "v$$=1", "VOK=a"}},
-        {"a\0\0b\r\n"s, 1, {"PATH=C:\\DOS", "KEEP=1", "v$$=1", "VOK=a"}},
-        {"\0KEEP=2\r\n"s, 0, kept},
-        {"\0PATH=C:\\EVIL\r\n"s, 0, kept},
+    // The line read, echoed up to its NUL, and the whole environment afterwards.
+    auto line = [](std::string input, std::optional<std::string> value, std::vector<std::string> after) {
+        return test::RunCase{
+            .arguments = "ZE",
+            .environment = {{"PATH=C:\\DOS", "KEEP=1", "v$$=0", "VOK=old"}},
+            .standardInput = input,
+            .exitCode = static_cast<uint8_t>(value ? value->size() : 0),
+            .value = value,
+            .output = value.value_or("") + "\r\n\r",
+            .check = [after](Pc& pc, const sim::RunResult&) { EXPECT_EQ(pc.environment(), after); }};
     };
-    for (const NulLine& c : cases) {
-        Pc pc;
-        pc.setEnvironment({"PATH=C:\\DOS", "KEEP=1", "v$$=0", "VOK=old"});
-        pc.setStandardInput(c.input);
-        EXPECT_EQ(pc.vok("ZE").exitCode, c.exitCode);
-        EXPECT_EQ(pc.environment(), c.after);
-        EXPECT_EQ(pc.standardOutput, (c.exitCode ? "a" : "") + std::string("\r\n\r"));
-    }
+    test::expectRuns({
+        line("a\0b\r\n"s, "a", {"PATH=C:\\DOS", "KEEP=1", "v$$=1", "VOK=a"}),
+        line("a\0\0b\r\n"s, "a", {"PATH=C:\\DOS", "KEEP=1", "v$$=1", "VOK=a"}),
+        line("\0KEEP=2\r\n"s, std::nullopt, kept),
+        line("\0PATH=C:\\EVIL\r\n"s, std::nullopt, kept),
+    });
 }
 
 TEST(Strings, Search) {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "vok/main.h"
 #include "golden.h"
 #include "platform/sim/machine.h"
+#include "vok/main.h"
 
 namespace test {
 
@@ -34,27 +34,37 @@ struct Clock {
     uint8_t hour = 10, minute = 5, second = 3, hundredths = 42;
 };
 
+// How a run ends: through INT 21h 4Ch or INT 20h, by DOS on a Ctrl-C or Ctrl-Break (exit code
+// 0, nothing stored), or in a jump to the reset entry.
+enum class Ending { terminated, byCtrlC, restarted };
+
 // One run of VOK on a fresh Pc: what the machine starts with, and what the run must give.
-// Standard output and error must be exactly as given (nothing, when left out), VOK's value
-// too (absent, when left out), and the keys left waiting (none); the screen rows given must
-// start with their text.
+// Standard output and error must be exactly as given (nothing, when left out; unchecked with
+// std::nullopt, for a row's check to look at), VOK's value too (absent, when left out), and
+// the keys left waiting (none); the screen rows given must start with their text. A row's own
+// set-up and checks, where the fields do not say it, come as functions.
 struct RunCase {
     std::string arguments = {};
+    std::string name = {};  // in the messages, where the arguments do not tell the rows apart
     // Set-up
     std::optional<std::vector<std::string>> environment = {};  // the parent's variables
     Keys keys = {};                                            // key words, queued at the start
+    std::vector<sim::Key> timedKeys = {};                      // then these, each from its tick on
     std::optional<Clock> clock = {};
     std::optional<sim::Country> country = {};
     std::optional<std::string> standardInput = {};                // redirected from a file with this text
     uint16_t standardInputError = 0;                              // its handle reads fail with this DOS error
     std::vector<std::pair<std::string, std::string>> files = {};  // full path, contents
+    std::function<void(Pc&)> setUp = {};                          // last, before the run
     // Expected
+    Ending ending = Ending::terminated;
     uint8_t exitCode = 0;
     std::optional<std::string> value = {};
-    std::string output = {};
-    std::string errors = {};
-    size_t keysLeft = 0;                                   // in the BIOS ring and still to come
-    std::vector<std::pair<int, std::string>> screen = {};  // row, text
+    std::optional<std::string> output = std::string{};
+    std::optional<std::string> errors = std::string{};
+    size_t keysLeft = 0;                                         // in the BIOS ring and still to come
+    std::vector<std::pair<int, std::string>> screen = {};        // row, text
+    std::function<void(Pc&, const sim::RunResult&)> check = {};  // after the checks above
 };
 
 // What a table's rows share, on each row's fresh machine before the row's own set-up.
@@ -80,11 +90,12 @@ inline Keys operator+(Keys a, const Keys& b) {
 // Sets `pc` up as the case says, runs VOK and checks what the case expects; the machine stays
 // as the run left it, for the test's own checks.
 inline void runOn(Pc& pc, const RunCase& c) {
-    SCOPED_TRACE("VOK " + c.arguments);
+    SCOPED_TRACE("VOK " + c.arguments + (c.name.empty() ? "" : " (" + c.name + ")"));
     if (c.environment) pc.setEnvironment(*c.environment);
     std::vector<sim::Key> keys;
     for (uint16_t key : c.keys)
         keys.push_back({key});
+    keys.insert(keys.end(), c.timedKeys.begin(), c.timedKeys.end());
     pc.queueKeys(keys);
     if (c.clock) {
         pc.setDate(c.clock->year, c.clock->month, c.clock->day);
@@ -95,15 +106,23 @@ inline void runOn(Pc& pc, const RunCase& c) {
     if (c.standardInputError != 0) pc.failStandardInputReads(c.standardInputError);
     for (const auto& [path, contents] : c.files)
         pc.addTextFile(path, contents);
+    if (c.setUp) c.setUp(pc);
     sim::RunResult r = pc.vok(c.arguments);
-    EXPECT_TRUE(r.terminated);
+    EXPECT_EQ(r.terminated, c.ending != Ending::restarted);
+    EXPECT_EQ(r.byCtrlC, c.ending == Ending::byCtrlC);
+    EXPECT_EQ(r.restarted, c.ending == Ending::restarted);
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(pc.variable("VOK"), c.value);
-    EXPECT_EQ(pc.standardOutput, c.output);
-    EXPECT_EQ(pc.standardError, c.errors);
+    if (c.output) {
+        EXPECT_EQ(pc.standardOutput, *c.output);
+    }
+    if (c.errors) {
+        EXPECT_EQ(pc.standardError, *c.errors);
+    }
     EXPECT_EQ(pc.keysWaiting(), c.keysLeft) << "keys left waiting";
     for (const auto& [row, text] : c.screen)
         EXPECT_EQ(pc.screenRow(row).substr(0, text.size()), text) << "screen row " << row;
+    if (c.check) c.check(pc, r);
 }
 
 // The case on a fresh Pc, after the set-up its table shares.

@@ -22,8 +22,8 @@ void unknownFunction(Registers& regs) {
 
 void interrupt(uint8_t, Registers& regs) { unknownFunction(regs); }
 
-void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
-    if (number != 0x21 || regs.ax != 0x3800) return unknownFunction(regs);
+void interruptWithBuffer(Registers& regs, void* buffer) {
+    if (regs.ax != 0x3800) return unknownFunction(regs);
     auto* record = static_cast<uint8_t*>(buffer);
     record[0] = caseDateOrder;
     record[0x0B] = caseDateOrder == 2 ? '-' : '.';
@@ -32,7 +32,7 @@ void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
     regs.flags &= static_cast<uint16_t>(~carryFlag);
 }
 
-void interruptWithBuffers(uint8_t, Registers& regs, void*, uint16_t, void*, uint16_t) {
+void interruptWithBuffers(Registers& regs, void*, uint16_t, void*, uint16_t) {
     unknownFunction(regs);
 }
 
@@ -63,6 +63,7 @@ bool nestedTaskFlagKept() { return false; }
 
 uint8_t* ownPsp() { return psp; }
 uint16_t ownSegment() { return pspSegment; }
+uint16_t ownOffset(const void* place) { return static_cast<uint16_t>(static_cast<const uint8_t*>(place) - psp); }
 uint16_t ownParagraphs() { return 0x1000; }
 
 void execProgram(const char*, ExecParameterBlock&, Registers& regs) { unknownFunction(regs); }

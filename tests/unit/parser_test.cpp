@@ -31,10 +31,11 @@ Parsed parseTail(const std::string& text, uint8_t flags) {
     std::memcpy(tail, text.data(), std::min(text.size(), sizeof tail - 1));
     if (text.size() < vok::commandTailCapacity) tail[text.size()] = vok::carriageReturn;
     Parsed p;
-    vok::parseCommandTail(tail, flags, p.context);
+    vok::parseCommandTail(tail, flags);
+    p.context = vok::context;
     p.tail.assign(reinterpret_cast<const char*>(tail), vok::commandTailCapacity);
     p.name.assign(reinterpret_cast<const char*>(p.context.varName), p.context.varNameLength);
-    EXPECT_EQ(vok::commandTail(), tail);
+    EXPECT_EQ(p.context.commandTail, tail);
     p.number = vok::parseNumber(p.context.plainArg.start).value;
     EXPECT_EQ(tail[vok::commandTailCapacity], 0x5A) << "the parser wrote behind the tail: " << text;
     EXPECT_EQ(std::memcmp(tail, p.tail.data(), p.tail.size()), 0);
@@ -215,10 +216,12 @@ TEST(Parser, ResetGivesTheDefaults) {
     vok::resetCommand(reset);
     const CommandContext fresh{};
     auto fields = [](const CommandContext& c) {
-        return std::vector<long>{c.extendedMode,       c.quotedArg.present, c.quotedArg.start, c.quotedArg.length,
-                                 c.plainArg.present,   c.plainArg.start,    c.plainArg.length, c.argsWord1,
-                                 c.argsWord2,          c.waitValue,         c.soundLevel,      c.attributeValue,
-                                 c.keyboardFunctionBase, c.localFlags,      c.outputFlags,     c.varNameLength,
+        return std::vector<long>{c.commandTail != nullptr, c.extendedMode,     c.quotedArg.present,
+                                 c.quotedArg.start,        c.quotedArg.length, c.plainArg.present,
+                                 c.plainArg.start,         c.plainArg.length,  c.argsWord1,
+                                 c.argsWord2,              c.waitValue,        c.soundLevel,
+                                 c.attributeValue,         c.keyboardFunctionBase, c.localFlags,
+                                 c.outputFlags,            c.varNameLength,
                                  static_cast<long>(c.varName - vok::defaultVarName)};
     };
     EXPECT_EQ(fields(reset), fields(fresh));

@@ -31,25 +31,21 @@ uint16_t dataSegment() {
 
 void interrupt(uint8_t number, Registers& regs) { dosInterrupt(number, &regs); }
 
-// INT 21h, the only service with a buffer at DS:DX, takes the short way: each call is a direct
-// call of the assembly (GCC would otherwise share one out-of-line copy, a jump more a call).
-// The compile warns that a function not declared inline may not be inlined; the link-time
-// optimisation does inline it.
+// Each call is a direct call of the assembly, which sets DS:DX (GCC would otherwise share one
+// out-of-line copy, a jump more a call). The compile warns that a function not declared
+// inline may not be inlined; the link-time optimisation does inline it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wattributes"
-__attribute__((always_inline)) void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
-    if (number == 0x21) return dosCallWithBuffer(&regs, buffer);
-    regs.ds = dataSegment();
-    regs.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(buffer));
-    dosInterrupt(number, &regs);
+__attribute__((always_inline)) void interruptWithBuffer(Registers& regs, void* buffer) {
+    dosCallWithBuffer(&regs, buffer);
 }
 #pragma GCC diagnostic pop
 
-void interruptWithBuffers(uint8_t number, Registers& regs, void* atSi, uint16_t, void* atDi, uint16_t) {
+void interruptWithBuffers(Registers& regs, void* atSi, uint16_t, void* atDi, uint16_t) {
     regs.ds = regs.es = dataSegment();
     regs.si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(atSi));
     regs.di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(atDi));
-    dosInterrupt(number, &regs);
+    dosInterrupt(0x21, &regs);
 }
 
 bool shiftCountUnmasked() {
@@ -147,6 +143,8 @@ uint8_t* ownPsp() {
 }
 
 uint16_t ownSegment() { return dataSegment(); }
+
+uint16_t ownOffset(const void* place) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(place)); }
 
 uint16_t ownParagraphs() {
     return static_cast<uint16_t>((static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__stack_top)) + 15u) >> 4);

@@ -7,15 +7,16 @@
         .arch   i8086
         .code16
 
-// void platform::interruptWithBuffer(uint8_t number /* AL */, Registers& regs /* DX */,
-//                                    void* buffer /* CX */)
-// DS:DX the buffer in our segment, on as interrupt.
+// void platform::interruptWithBuffer(Registers& regs /* AX */, void* buffer /* DX */)
+// INT 21h with DS:DX the buffer in our segment, on as interrupt.
         .section .text.platformInterrupt, "ax"
-        .globl  _ZN8platform19interruptWithBufferEhRNS_9RegistersEPv
-_ZN8platform19interruptWithBufferEhRNS_9RegistersEPv:
+        .globl  _ZN8platform19interruptWithBufferERNS_9RegistersEPv
+_ZN8platform19interruptWithBufferERNS_9RegistersEPv:
+        xchgw   %ax, %dx                // DX the record, as interrupt takes it
         movw    %dx, %bx
         movw    %ds, REGISTERS_DS(%bx)
-        movw    %cx, REGISTERS_DX(%bx)
+        movw    %ax, REGISTERS_DX(%bx)
+        movb    $0x21, %al
 
 // void platform::interrupt(uint8_t number /* AL */, Registers& regs /* DX */)
 // The INT instruction's number byte is patched; the jump after the patch empties the prefetch

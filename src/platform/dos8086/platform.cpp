@@ -31,17 +31,18 @@ uint16_t offsetOf(const void* address) { return static_cast<uint16_t>(reinterpre
 
 }  // namespace
 
-void interruptWithBuffers(uint8_t number, Registers& regs, void* atSi, uint16_t, void* atDi, uint16_t) {
+void interruptWithBuffers(Registers& regs, void* atSi, uint16_t, void* atDi, uint16_t) {
     regs.ds = regs.es = ownSegmentWord;
     regs.si = offsetOf(atSi);
     regs.di = offsetOf(atDi);
-    interrupt(number, regs);
+    interrupt(0x21, regs);
 }
 
 // The PSP starts at offset 0 of our segment; the build's -fno-delete-null-pointer-checks
 // makes address 0 an ordinary one.
 uint8_t* ownPsp() { return reinterpret_cast<uint8_t*>(uintptr_t{0}); }
 uint16_t ownSegment() { return ownSegmentWord; }
+uint16_t ownOffset(const void* place) { return offsetOf(place); }
 uint16_t ownParagraphs() { return offsetOf(__own_paragraphs); }
 
 BreakGuard& breakGuard() { return breakGuardState; }

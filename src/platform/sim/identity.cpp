@@ -49,6 +49,7 @@ void Identity::interrupt(uint8_t number, Registers& regs, void* buffer) {
         case 0x1605:
             broadcasts_.push_back(regs);
             regs.cx = windows_.startupCx;
+            regs.dx = 0;  // the programs that answer may leave any register but CX changed
             break;
         case 0x1606: broadcasts_.push_back(regs); break;
         default: notImplemented(number, regs);

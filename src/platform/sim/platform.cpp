@@ -14,17 +14,16 @@ void interrupt(uint8_t number, Registers& regs) {
 
 // The buffer is a host pointer; DS:DX are set to the PSP so that no service mistakes them for
 // the buffer's address in the image.
-void interruptWithBuffer(uint8_t number, Registers& regs, void* buffer) {
+void interruptWithBuffer(Registers& regs, void* buffer) {
     sim::Machine& machine = sim::currentMachine();
     regs.ds = sim::programPspSegment;
     regs.dx = 0;
-    machine.serviceInterrupt(number, regs, buffer);
+    machine.serviceInterrupt(0x21, regs, buffer);
 }
 
 // The buffers are host memory: they are copied to and from two places in the program's own
 // block of the image, which the service then finds at DS:SI and ES:DI as DOS would.
-void interruptWithBuffers(uint8_t number, Registers& regs, void* atSi, uint16_t siSize, void* atDi,
-                          uint16_t diSize) {
+void interruptWithBuffers(Registers& regs, void* atSi, uint16_t siSize, void* atDi, uint16_t diSize) {
     constexpr uint16_t siPlace = 0xF000, diPlace = 0xF800, room = 0x800;
     if (siSize > room || diSize > room) throw std::logic_error("interruptWithBuffers: buffer too large");
     sim::Machine& machine = sim::currentMachine();
@@ -44,7 +43,7 @@ void interruptWithBuffers(uint8_t number, Registers& regs, void* atSi, uint16_t 
     regs.ds = regs.es = sim::programPspSegment;
     regs.si = atSi != nullptr ? siPlace : 0;
     regs.di = atDi != nullptr ? diPlace : 0;
-    machine.serviceInterrupt(number, regs, nullptr);
+    machine.serviceInterrupt(0x21, regs, nullptr);
     copy(atSi, siSize, siPlace, false);
     copy(atDi, diSize, diPlace, false);
 }
@@ -95,6 +94,14 @@ uint8_t* ownPsp() { return &sim::currentMachine().byteAt(sim::programPspSegment,
 uint16_t ownSegment() {
     sim::currentMachine();  // only while a program runs
     return sim::programPspSegment;
+}
+
+// The PSP lies in the image; a place elsewhere in host memory has no offset there.
+uint16_t ownOffset(const void* place) {
+    const uint8_t* psp = ownPsp();
+    const auto* at = static_cast<const uint8_t*>(place);
+    if (at < psp || at - psp > 0xFFFF) throw std::logic_error("ownOffset: not in the program's segment");
+    return static_cast<uint16_t>(at - psp);
 }
 
 uint16_t ownParagraphs() {

@@ -55,7 +55,7 @@ void innerProgram() {
     regs.ax = 0x4000;
     regs.bx = 1;
     regs.cx = static_cast<uint16_t>(tail.size());
-    platform::interruptWithBuffer(0x21, regs, tail.data());
+    platform::interruptWithBuffer(regs, tail.data());
     platform::terminate(9);
 }
 

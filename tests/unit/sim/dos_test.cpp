@@ -19,12 +19,12 @@ void writeHandles() {
         regs.bx = handle;
         regs.cx = handle == 2 ? 3 : 4;
         regs.flags = handle == 7 ? 0 : platform::carryFlag;
-        platform::interruptWithBuffer(0x21, regs, handle == 2 ? err : out);
+        platform::interruptWithBuffer(regs, handle == 2 ? err : out);
         results.push_back(regs);
         regs.ax = 0x4000;
     }
     regs.ax = 0x0900;
-    platform::interruptWithBuffer(0x21, regs, dollar);
+    platform::interruptWithBuffer(regs, dollar);
     call(0x21, 0x0200, 0, 0, '!');
 }
 
