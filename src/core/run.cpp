@@ -16,10 +16,12 @@ constexpr char bannerText[] = "\rVOK Version 2.7 - the batch file's helper for D
 // The sum of the running sums of the bytes: the last byte counts once, the one before it twice,
 // and so on. A changed byte of a text shorter than 257 bytes changes it (by less than 257 times
 // 255, which is not a multiple of 10000h), and so do two different neighbours swapped. Two
-// additions a byte and no shifts: the 8086 build has no rotate by three in one instruction.
+// additions a byte and no shifts: the 8086 build has no rotate by three in one instruction. The
+// loop counts the text's bytes down rather than looking for its zero: a byte less to test each
+// time round.
 constexpr uint16_t checksum(const char* text) {
     uint16_t sum = 0, weighted = 0;
-    for (; *text != '\0'; ++text) {
+    for (uint16_t left = sizeof bannerText - 1; left != 0; --left, ++text) {
         sum = static_cast<uint16_t>(sum + uint8_t(*text));
         weighted = static_cast<uint16_t>(weighted + sum);
     }
