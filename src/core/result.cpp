@@ -56,13 +56,17 @@ void appendResultDecimal(uint32_t value) {
     if (value >= 655360) {
         if (result.length < textCapacity) result.text[result.length++] = '*';
     } else {
+        // Below 655360 the value's tenth fits 16 bits: one 32-bit division for the last digit,
+        // 16-bit ones for the rest (the remainders in 16 bits, as they lie below 10).
         uint8_t digits[6];
         uint8_t count = 0;
-        uint32_t rest = value;
-        do {
+        uint16_t rest = static_cast<uint16_t>(value / 10);
+        digits[count++] =
+            static_cast<uint8_t>('0' + static_cast<uint16_t>(value) - static_cast<uint16_t>(rest * 10u));
+        while (rest != 0) {
             digits[count++] = static_cast<uint8_t>('0' + rest % 10);
             rest /= 10;
-        } while (rest != 0);
+        }
         while (count > 0 && result.length < textCapacity)
             result.text[result.length++] = digits[--count];
     }
