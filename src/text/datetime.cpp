@@ -21,10 +21,10 @@ void waitBeforeReport() {
     if (seconds == 0) return;
     // As the C command with that time limit and every key: the prompt, the /K countdown, the
     // echo in the number form and the line break. The key itself is dropped.
-    KeyPrompt& prompt = commandPrompt();
+    KeyPrompt prompt = commandPrompt();
     prompt.wait = seconds;
     prompt.keys = {nullptr, 0};
-    readKeyPrompt();
+    readKeyPrompt(prompt);
 }
 
 }  // namespace
