@@ -219,6 +219,8 @@ uint8_t readKeyPrompt(const KeyPrompt& prompt) {
     return code;
 }
 
+uint8_t readCommandKey() { return readKeyPrompt(commandPrompt()); }
+
 void flushKeyboard() { systemCall(0x21, 0x0C00); }
 
 }  // namespace vok

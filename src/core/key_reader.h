@@ -61,6 +61,8 @@ uint8_t acceptKey(const KeyPrompt& prompt, uint16_t keyWord, bool echo);
 // The prompt, then a key as C reads it: the exit code, the key's code (0 when the time ran
 // out or no key was waiting).
 uint8_t readKeyPrompt(const KeyPrompt& prompt);
+// As readKeyPrompt with the command's own prompt.
+uint8_t readCommandKey();
 
 // INT 21h 0Ch: the type-ahead thrown away (/B).
 void flushKeyboard();

@@ -6,7 +6,7 @@
 namespace vok {
 
 uint8_t singleKeyInput() {
-    return readKeyPrompt(commandPrompt());
+    return readCommandKey();
 }
 
 uint8_t keyWaitingCommand() {
