@@ -20,12 +20,10 @@ constexpr uint8_t highestExtendedScan = 150;
 constexpr uint8_t firstUnechoed = '{';
 constexpr uint8_t countdownSeconds = 10;
 
-KeyPrompt prompt;
-
-bool guarded() { return (prompt.localFlags & localFlag::breakAllowed) == 0; }
+bool guarded(const KeyPrompt& prompt) { return (prompt.localFlags & localFlag::breakAllowed) == 0; }
 
 // INT 16h function base + mode; gives the registers (ZF set: no key waiting).
-const platform::Registers& biosKeyboard(KeyPoll mode) {
+const platform::Registers& biosKeyboard(const KeyPrompt& prompt, KeyPoll mode) {
     return systemCall(0x16,
                       platform::pair(static_cast<uint8_t>(prompt.keyboardFunctionBase + uint8_t(mode)), 0));
 }
@@ -37,9 +35,9 @@ void idle() {
 
 // A waiting Ctrl-C or Ctrl-Break goes to DOS, whose Ctrl-C handling normally ends the program.
 // Read mode waits here until a key is there.
-void breakCheck(KeyPoll mode) {
+void breakCheck(const KeyPrompt& prompt, KeyPoll mode) {
     for (;;) {
-        const platform::Registers& regs = biosKeyboard(KeyPoll::look);
+        const platform::Registers& regs = biosKeyboard(prompt, KeyPoll::look);
         if (!regs.zero()) {
             if (regs.al() == ctrlC || regs.ax == 0) {
                 newLineBios(prompt.localFlags);
@@ -73,8 +71,8 @@ namespace {
 uint8_t guardDepth;
 }  // namespace
 
-void installGuard() {
-    if (!guarded() || guardDepth++ != 0) return;
+void installGuard(const KeyPrompt& prompt) {
+    if (!guarded(prompt) || guardDepth++ != 0) return;
     platform::BreakGuard& guard = platform::breakGuard();
     guard.savedBreakVector = vector(breakVector);
     guard.savedCtrlCVector = vector(ctrlCVector);
@@ -83,8 +81,8 @@ void installGuard() {
     setVector(breakVector, {platform::breakHandlerOffset(), segment});
 }
 
-void removeGuard() {
-    if (!guarded() || --guardDepth != 0) return;
+void removeGuard(const KeyPrompt& prompt) {
+    if (!guarded(prompt) || --guardDepth != 0) return;
     platform::BreakGuard& guard = platform::breakGuard();
     setVector(breakVector, guard.savedBreakVector);
     setVector(ctrlCVector, guard.savedCtrlCVector);
@@ -113,43 +111,42 @@ uint8_t mapCharacter(uint8_t c) {
 
 }  // namespace
 
-KeyPrompt& commandPrompt() {
+KeyPrompt commandPrompt() {
     const CommandContext& command = context;
-    prompt.text = command.quotedArg.present ? command.text(command.quotedArg) : nullptr;
-    prompt.textLength = command.quotedArg.length;
-    prompt.attribute = command.attributeValue;
-    prompt.localFlags = command.localFlags;
-    prompt.keyboardFunctionBase = command.keyboardFunctionBase;
-    prompt.look = false;
-    prompt.wait = command.waitValue;
-    prompt.keys = {command.text(command.plainArg), command.plainArg.length};
-    return prompt;
+    return {command.quotedArg.present ? command.text(command.quotedArg) : nullptr,
+            command.quotedArg.length,
+            command.attributeValue,
+            command.localFlags,
+            command.keyboardFunctionBase,
+            false,
+            command.waitValue,
+            {command.text(command.plainArg), command.plainArg.length}};
 }
 
-uint16_t pollKeyboard(KeyPoll mode) {
+uint16_t pollKeyboard(const KeyPrompt& prompt, KeyPoll mode) {
     idle();
-    if (!guarded()) breakCheck(mode);
-    const platform::Registers& regs = biosKeyboard(mode);
+    if (!guarded(prompt)) breakCheck(prompt, mode);
+    const platform::Registers& regs = biosKeyboard(prompt, mode);
     if (mode == KeyPoll::look && regs.zero()) return 0;
     return regs.ax;
 }
 
-uint16_t readKeyGuarded() {
-    installGuard();
-    uint16_t key = pollKeyboard(KeyPoll::read);
-    removeGuard();
+uint16_t readKeyGuarded(const KeyPrompt& prompt) {
+    installGuard(prompt);
+    uint16_t key = pollKeyboard(prompt, KeyPoll::read);
+    removeGuard(prompt);
     return key;
 }
 
-uint16_t waitForKey() {
-    installGuard();
+uint16_t waitForKey(const KeyPrompt& prompt) {
+    installGuard(prompt);
     uint8_t hour;
     int32_t deadline = int32_t{clockSeconds(hour)} + prompt.wait;
     uint16_t key = 0;
     const bool countdown = (prompt.localFlags & localFlag::k) != 0;
     for (;;) {
-        if (pollKeyboard(KeyPoll::look) != 0) {
-            key = pollKeyboard(KeyPoll::read);
+        if (pollKeyboard(prompt, KeyPoll::look) != 0) {
+            key = pollKeyboard(prompt, KeyPoll::read);
             break;
         }
         if (platform::breakGuard().breakSeen != 0) break;
@@ -166,11 +163,11 @@ uint16_t waitForKey() {
             writeCountdown(static_cast<uint8_t>('0' + remaining - 1));
     }
     if (countdown) writeCountdown('*');
-    removeGuard();
+    removeGuard(prompt);
     return key;
 }
 
-uint8_t acceptKey(uint16_t keyWord, bool echo) {
+uint8_t acceptKey(const KeyPrompt& prompt, uint16_t keyWord, bool echo) {
     const KeyList allowed = prompt.keys;
     uint8_t character = static_cast<uint8_t>(keyWord);
     uint8_t scan = static_cast<uint8_t>(keyWord >> 8);
@@ -198,29 +195,31 @@ refused:
     return 0;
 }
 
-uint8_t readKeyPrompt() {
+uint8_t readKeyPrompt(const KeyPrompt& prompt) {
     showPrompt(prompt.text, prompt.textLength, prompt.attribute);
     uint8_t code = 0;
     bool noWaitValue = prompt.wait == noWait;
     if (noWaitValue || prompt.look) {
         bool taking = noWaitValue || context.extendedMode != 0;
-        uint16_t key = pollKeyboard(KeyPoll::look);
+        uint16_t key = pollKeyboard(prompt, KeyPoll::look);
         if (key != 0) {
-            if (taking) pollKeyboard(KeyPoll::read);
-            code = acceptKey(key, !taking);
+            if (taking) pollKeyboard(prompt, KeyPoll::read);
+            code = acceptKey(prompt, key, !taking);
         }
         if (prompt.textLength != 0) newLineBios(prompt.localFlags);
         return code;
     }
-    uint16_t key = prompt.wait != 0 ? waitForKey() : readKeyGuarded();
+    uint16_t key = prompt.wait != 0 ? waitForKey(prompt) : readKeyGuarded(prompt);
     if (prompt.wait == 0 || key != 0) {
         bool echo = context.extendedMode == 0;
-        while ((code = acceptKey(key, echo)) == 0)
-            key = readKeyGuarded();
+        while ((code = acceptKey(prompt, key, echo)) == 0)
+            key = readKeyGuarded(prompt);
     }
     newLineBios(prompt.localFlags);
     return code;
 }
+
+uint8_t readCommandKey() { return readKeyPrompt(commandPrompt()); }
 
 void flushKeyboard() { systemCall(0x21, 0x0C00); }
 

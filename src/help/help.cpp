@@ -68,7 +68,7 @@ uint8_t screenAttribute;
 // out.
 uint8_t helpPrompt(const char* text, uint8_t length) {
     flushKeyboard();
-    KeyPrompt& prompt = commandPrompt();
+    KeyPrompt prompt = commandPrompt();
     prompt.text = reinterpret_cast<const uint8_t*>(text);
     prompt.textLength = length;
     prompt.attribute = 31;
@@ -76,7 +76,7 @@ uint8_t helpPrompt(const char* text, uint8_t length) {
     prompt.keys = {promptKeys, sizeof promptKeys};
     prompt.localFlags =
         static_cast<uint8_t>((prompt.localFlags | localFlag::n | localFlag::x | localFlag::k) & ~localFlag::breakAllowed);
-    uint8_t key = readKeyPrompt();
+    uint8_t key = readKeyPrompt(prompt);
     writeCharacter(carriageReturn);
     blankWindow(systemCall(0x10, 0x0300).dx, screenAttribute);
     return key;

@@ -6,22 +6,22 @@
 namespace vok {
 
 uint8_t singleKeyInput() {
-    commandPrompt();
-    return readKeyPrompt();
+    return readCommandKey();
 }
 
 uint8_t keyWaitingCommand() {
-    commandPrompt().look = true;
-    return readKeyPrompt();
+    KeyPrompt prompt = commandPrompt();
+    prompt.look = true;
+    return readKeyPrompt(prompt);
 }
 
 uint8_t yesNoCommand() {
     static const uint8_t yesNoKeys[] = {'Y', 'N', escapeSurrogate, returnSurrogate};
-    KeyPrompt& p = commandPrompt();
-    if (p.wait == 0) p.wait = plainArgNumber();
+    KeyPrompt prompt = commandPrompt();
+    if (prompt.wait == 0) prompt.wait = plainArgNumber();
     // Extended keys are refused whatever /X says: their codes, 128 and up, are none of these.
-    p.keys = {yesNoKeys, sizeof yesNoKeys};
-    return readKeyPrompt();
+    prompt.keys = {yesNoKeys, sizeof yesNoKeys};
+    return readKeyPrompt(prompt);
 }
 
 }  // namespace vok

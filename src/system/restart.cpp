@@ -19,8 +19,7 @@ constexpr uint16_t warmStart = 0x1234;
 
 uint8_t restartCommand() {
     if (context.quotedArg.present) {
-        commandPrompt();
-        readKeyPrompt();
+        readCommandKey();
     } else if (context.plainArg.present) {  // even one of length 0: W /H reports
         uint8_t warm = platform::peekWord(dataSegment, resetFlag) == warmStart;
         setResultNumber(warm);

@@ -9,6 +9,16 @@ namespace vok {
 
 namespace {
 
+// As the C command with that time limit and every key: the prompt, the /K countdown, the echo
+// in the number form and the line break. The key itself is dropped. Out of line, so that its
+// prompt record costs the report without a wait nothing.
+__attribute__((noinline)) void waitForAnyKey(uint16_t seconds) {
+    KeyPrompt prompt = commandPrompt();
+    prompt.wait = seconds;
+    prompt.keys = {nullptr, 0};
+    readKeyPrompt(prompt);
+}
+
 // The wait before the report: /W seconds, or with /X until the time of day hhmm. The quoted
 // argument is its prompt, so it is no prefix afterwards.
 void waitBeforeReport() {
@@ -18,13 +28,7 @@ void waitBeforeReport() {
         readTime(now);
         seconds = secondsUntil(context.waitValue, now);
     }
-    if (seconds == 0) return;
-    // As the C command with that time limit and every key: the prompt, the /K countdown, the
-    // echo in the number form and the line break. The key itself is dropped.
-    KeyPrompt& prompt = commandPrompt();
-    prompt.wait = seconds;
-    prompt.keys = {nullptr, 0};
-    readKeyPrompt();
+    if (seconds != 0) waitForAnyKey(seconds);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ uint8_t movingTextCommand() {
     const platform::Registers& read = blockTransfer(0x3F, file.handle, 0, count);
     if (read.carry() || read.ax < shortestText) invalidCommandExit();
     const uint16_t positions = static_cast<uint16_t>(read.ax - windowBytes);
-    commandPrompt();
-    installGuard();  // under /C while the text moves too: that is most of the wait
+    const KeyPrompt prompt = commandPrompt();
+    installGuard(prompt);  // under /C while the text moves too: that is most of the wait
     for (;;) {
         systemCall(0x21, 0x0C06, 0x00FF);  // the type-ahead emptied, a waiting character dropped
         for (uint16_t position = 0;;) {
@@ -69,11 +69,11 @@ uint8_t movingTextCommand() {
             if (++position == positions) position = 0;
             pace();
         }
-        uint16_t key = readKeyGuarded();
+        uint16_t key = readKeyGuarded(prompt);
         clearResult();
-        uint8_t code = acceptKey(key, context.extendedMode == 0);
+        uint8_t code = acceptKey(prompt, key, context.extendedMode == 0);
         if (code != 0) {
-            removeGuard();
+            removeGuard(prompt);
             return code;
         }
     }
