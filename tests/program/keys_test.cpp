@@ -325,8 +325,9 @@ TEST(BreakGuard, VectorsComeBackWhateverEndsTheWait) {
         c.setUp = [before](Pc& pc) { *before = vectorOf(pc, 0x1B); };
         c.check = [before, byCtrlC = c.ending == test::Ending::byCtrlC](Pc& pc, const sim::RunResult&) {
             EXPECT_TRUE(same(vectorOf(pc, 0x1B), *before));
-            if (!byCtrlC)
+            if (!byCtrlC) {
                 EXPECT_EQ(pc.byteAt(platform::bios::dataSegment, platform::bios::breakFlag) & 0x80, 0);
+            }
         };
         return c;
     };

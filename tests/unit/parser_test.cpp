@@ -212,7 +212,7 @@ TEST(Parser, VariableNameAtTheEndOfAFullBuffer) {
 
 TEST(Parser, ResetGivesTheDefaults) {
     CommandContext reset;
-    std::memset(&reset, 0x5A, sizeof reset);
+    std::memset(static_cast<void*>(&reset), 0x5A, sizeof reset);  // every field garbage
     vok::resetCommand(reset);
     const CommandContext fresh{};
     auto fields = [](const CommandContext& c) {

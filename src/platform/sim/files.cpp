@@ -157,7 +157,7 @@ Files::Canonical Files::canonical(const std::string& name) const {
 }
 
 const Files::Entry* Files::find(const std::string& name, uint16_t& error) const {
-    static const Entry root{0, 0, 0, directoryAttribute};
+    static const Entry root{0, 0, 0, directoryAttribute, {}};
     Canonical full = canonical(name);
     error = full.error;
     if (error != 0) return nullptr;
