@@ -128,8 +128,9 @@ private:
     // never uses r12, r14 or r13 and the register is dead across every call; the rest stay in
     // their words. r11 and r15 live in their words at the function's boundaries: loaded on entry
     // and after a call where live, stored before a call that reads r15 and before a return of
-    // r15; in SI or DI only in a function without operands on r1 (SI or DI then pushed on entry
-    // and popped before each return, which would move the stack's addresses).
+    // r15; in SI or DI only in a function with no arguments on the stack by its IR signature
+    // (SI or DI is then pushed on entry and popped before each return, which moves the
+    // stack's addresses).
     std::vector<uint16_t> liveAfterInsn;  // r4-r15 live after each instruction
     std::vector<int> savedHomes;          // SI/DI pushed on entry for r11/r15
     bool bpHome = false;
@@ -201,8 +202,10 @@ private:
     size_t zeroAsBool(const std::vector<int>& list, size_t at);
 
     // ---- the final clean-ups (peephole.cpp)
-    // Over the function's emitted lines: a move straight back (mov A, B; mov B, A) goes, where
-    // neither operand's address depends on the other (no parenthesis).
+    // Over the function's emitted lines: a move straight back (mov A, B; mov B, A) goes; a word
+    // read back from where a register was just stored comes from the register; a call followed
+    // by the return becomes a jump; a constant a register already holds is moved from it. Only
+    // word moves with no register-based address (no parenthesis) take part.
     void peephole(size_t start);
 };
 
