@@ -35,9 +35,9 @@ uint8_t patternAccepts(uint8_t c, uint8_t p) {
 
 uint8_t stringInputCommand() {
     showPrompt();
-    KeyPrompt keys = commandPrompt();
-    keys.keyboardFunctionBase = 0;  // the plain BIOS functions, whatever /E says
-    const KeyList pattern = keys.keys;
+    KeyPrompt prompt = commandPrompt();
+    prompt.keyboardFunctionBase = 0;  // the plain BIOS functions, whatever /E says
+    const KeyList pattern = prompt.keys;
     const uint8_t maximum = pattern.length != 0 ? static_cast<uint8_t>(pattern.length) : noPatternLength;
     result.capacity = maximum;
     clearResult();
@@ -46,15 +46,15 @@ uint8_t stringInputCommand() {
     uint8_t n = 0;
     uint16_t key;
     if (context.waitValue != 0) {
-        key = waitForKey(keys);
+        key = waitForKey(prompt);
         if (key == 0) {
             playSound();
             goto done;
         }
     } else {
-        key = readKeyGuarded(keys);
+        key = readKeyGuarded(prompt);
     }
-    for (;; key = readKeyGuarded(keys)) {
+    for (;; key = readKeyGuarded(prompt)) {
         uint8_t c = static_cast<uint8_t>(key);
         if (c == carriageReturn) break;
         if (c == backspace) {
