@@ -147,10 +147,10 @@ bool FunctionTranslator::isMemoryDestination(const Operand& d) const {
 
 void FunctionTranslator::carryAs(const FlagState& s, bool same) {
     if (s.c == Carry::NotZero) {
-        // CF = NOT ZF (same) or ZF
+        // CF = NOT ZF (same) or ZF: set for ZF clear, flipped for ZF set
         x(same ? "stc" : "clc");
         x("jnz 1f");
-        x(same ? "cmc" : "cmc");
+        x("cmc");
         lines.push_back({"1:", false});
         return;
     }
@@ -260,6 +260,12 @@ void FunctionTranslator::finishByte(const Insn& i, const Operand& d, bool writes
     if (!live) return;
     if (loc[d.reg].x86 != NoReg) x(std::string("movb $0, ") + highName[loc[d.reg].x86]);
     else x("movb $0, " + loc[d.reg].word + "+1");
+}
+
+FunctionTranslator::Insn FunctionTranslator::withSource(const Insn& i, const Operand& s) {
+    Insn j = i;
+    j.in.operands.insert(j.in.operands.begin(), s);
+    return j;
 }
 
 void FunctionTranslator::unary(const Insn& i, const std::string& mnemonic) {
@@ -380,41 +386,27 @@ void FunctionTranslator::emitInstruction(const Insn& i) {
     case Op::Inc: case Op::Incd: case Op::Dec: case Op::Decd: {
         bool up = i.info.op == Op::Inc || i.info.op == Op::Incd;
         bool twice = i.info.op == Op::Incd || i.info.op == Op::Decd;
-        if (incAsAdd(i)) {
-            Insn j = i;
-            j.in.operands.insert(j.in.operands.begin(), Operand{Mode::Immediate, -1, twice ? "2" : "1"});
-            binary(j, up ? "add" : "sub", true);
+        const Operand& d = ops[0];
+        // incd and decd as two inc or dec only on a word in a register
+        if (incAsAdd(i) || (twice && (byte || !(d.mode == Mode::Register && loc[d.reg].x86 != NoReg)))) {
+            binary(withSource(i, Operand{Mode::Immediate, -1, twice ? "2" : "1"}), up ? "add" : "sub", true);
         } else {
-            const Operand& d = ops[0];
-            if (twice && (byte || !(d.mode == Mode::Register && loc[d.reg].x86 != NoReg))) {
-                Insn j = i;
-                j.in.operands.insert(j.in.operands.begin(), Operand{Mode::Immediate, -1, "2"});
-                binary(j, up ? "add" : "sub", true);
-            } else {
-                unary(i, up ? "inc" : "dec");
-                if (twice) {
-                    std::string again = lines.back().first;
-                    lines.push_back({again, false});
-                }
+            unary(i, up ? "inc" : "dec");
+            if (twice) {
+                std::string again = lines.back().first;
+                lines.push_back({again, false});
             }
         }
         break;
     }
     case Op::Inv:
         if (i.liveAfter) {
-            Insn j = i;
-            j.in.operands.insert(j.in.operands.begin(), Operand{Mode::Immediate, -1, "-1"});
-            binary(j, "xor", true);
+            binary(withSource(i, Operand{Mode::Immediate, -1, "-1"}), "xor", true);
         } else {
             unary(i, "not");
         }
         break;
-    case Op::Rla: {
-        Insn j = i;
-        j.in.operands.insert(j.in.operands.begin(), ops[0]);
-        binary(j, "add", true);
-        break;
-    }
+    case Op::Rla: binary(withSource(i, ops[0]), "add", true); break;
     case Op::Rra: unary(i, "sar"); break;
     case Op::Rrc:
         if (st.cZero) {

@@ -181,6 +181,9 @@ private:
     XOp destination(const Operand& d, bool byte);
     // After a byte operation that wrote a register: the high byte cleared where it is read.
     void finishByte(const Insn& i, const Operand& d, bool writesDst, bool viaBx);
+    // The instruction with a source in front of its operand: inc as add #1, inv as xor #-1, rla
+    // as add of the operand to itself.
+    static Insn withSource(const Insn& i, const Operand& s);
     // A one-operand instruction on dst, through BX where the 8086 form needs a register.
     void unary(const Insn& i, const std::string& mnemonic);
     void jump(const std::string& mnemonic, const std::string& target);
