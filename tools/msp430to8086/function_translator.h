@@ -110,6 +110,12 @@ private:
     // get there) and its jump targets' (a conditional jump inside a block included).
     uint16_t exitLive(const Insn& i, uint16_t next, const std::vector<uint16_t>& in) const;
     void computeRegisterLiveness();
+    // Backward over the control flow graph to a fixed point: a block's value at its end is the
+    // union of its successors' values at their entry, and step(instruction, value as it ends)
+    // gives the value before it. The values at each block's entry; those at its end into atEnd
+    // when given.
+    template <typename Step>
+    std::vector<uint16_t> backwardFlow(Step step, std::vector<uint16_t>* atEnd);
 
     // ---- x86 forms that set flags differently from the MSP430 instruction (flags.cpp)
     static bool incAsAdd(const Insn& i);

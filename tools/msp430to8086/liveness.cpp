@@ -23,27 +23,37 @@ void FunctionTranslator::computeLiveness() {
     }
 }
 
-void FunctionTranslator::computeHighLiveness() {
+template <typename Step>
+std::vector<uint16_t> FunctionTranslator::backwardFlow(Step step, std::vector<uint16_t>* atEnd) {
     size_t n = blocks.size();
     std::vector<uint16_t> in(n, 0);
     std::vector<std::vector<int>> succ(n);
     for (size_t b = 0; b < n; ++b) succ[b] = successors(b);
+    if (atEnd) atEnd->assign(n, 0);
     for (bool changed = true; changed;) {
         changed = false;
         for (size_t b = n; b-- > 0;) {
-            uint16_t high = 0;
-            for (int t : succ[b]) high |= in[t];
-            for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
-                high = exitLive(insns[*it], high, in);
-                insns[*it].highLiveAfter = high;
-                high = highLiveBefore(insns[*it], high);
-            }
-            if (high != in[b]) {
-                in[b] = high;
+            uint16_t value = 0;
+            for (int t : succ[b]) value |= in[t];
+            if (atEnd) (*atEnd)[b] = value;
+            for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it)
+                value = step(*it, exitLive(insns[*it], value, in));
+            if (value != in[b]) {
+                in[b] = value;
                 changed = true;
             }
         }
     }
+    return in;
+}
+
+void FunctionTranslator::computeHighLiveness() {
+    backwardFlow(
+        [this](int k, uint16_t high) {
+            insns[k].highLiveAfter = high;
+            return highLiveBefore(insns[k], high);
+        },
+        nullptr);
 }
 
 uint16_t FunctionTranslator::highLiveBefore(const Insn& i, uint16_t high) const {
@@ -146,28 +156,13 @@ uint16_t FunctionTranslator::exitLive(const Insn& i, uint16_t next, const std::v
 }
 
 void FunctionTranslator::computeRegisterLiveness() {
-    size_t n = blocks.size();
-    liveIn.assign(n, 0);
-    liveOut.assign(n, 0);
-    std::vector<std::vector<int>> succ(n);
-    for (size_t b = 0; b < n; ++b) succ[b] = successors(b);
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (size_t b = n; b-- > 0;) {
-            uint16_t out = 0;
-            for (int t : succ[b]) out |= liveIn[t];
-            uint16_t live = out;
-            for (auto it = blocks[b].insns.rbegin(); it != blocks[b].insns.rend(); ++it) {
-                live = exitLive(insns[*it], live, liveIn);
-                uint16_t use, def;
-                useDef(insns[*it], use, def);
-                live = (live & ~def) | use;
-            }
-            if (out != liveOut[b] || live != liveIn[b]) changed = true;
-            liveOut[b] = out;
-            liveIn[b] = live;
-        }
-    }
+    liveIn = backwardFlow(
+        [this](int k, uint16_t live) {
+            uint16_t use, def;
+            useDef(insns[k], use, def);
+            return static_cast<uint16_t>((live & ~def) | use);
+        },
+        &liveOut);
 }
 
 }  // namespace m2x
