@@ -2,7 +2,6 @@
 // through its states.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,23 +67,21 @@ TEST(HelpPager, EveryWayThroughItsStates) {
         c.name = name;
         c.environment = {{"COMSPEC=C:\\COMMAND.COM", "v$$=0", "VOK=old"}};
         c.value = "old";
-        auto start = std::make_shared<double>();
-        c.setUp = [start](test::Pc& pc) {
+        c.setUp = [](test::Pc& pc) {
             pc.setScreenCell(0, 0, 'x', 0x1E);  // the cursor's cell: the screen's colours
             pc.setCursor(0, 0);
-            *start = pc.ticks();
         };
-        c.check = [=](test::Pc& pc, const sim::RunResult&) {
+        c.check = [=](test::Pc& pc, const sim::RunResult& r) {
             EXPECT_EQ(pc.screenAttribute(24, 79), 0x1E);
             if (clearedAtEnd) {
                 EXPECT_EQ(pc.screenRow(0), std::string(80, ' '));
             }
             if (keys.empty()) {
-                double seconds = (pc.ticks() - *start) / second;
+                double seconds = (pc.ticks() - r.startTick) / second;
                 EXPECT_GE(seconds, 3 * 14);
                 EXPECT_LE(seconds, 3 * 15.5);
             } else if (keys[0] == ctrlBreak) {
-                EXPECT_LT(pc.ticks() - *start, 3 * second);
+                EXPECT_LT(pc.ticks() - r.startTick, 3 * second);
             }
         };
         return c;

@@ -2,12 +2,9 @@
 // countdown and the Ctrl-Break guard.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
-#include "platform/data_areas.h"
 #include "vok_run.h"
 
 namespace {
@@ -124,10 +121,10 @@ TEST(KeyCommand, ScreenLineBreakUnlessN) {
 
 TEST(KeyWaiting, ILooksAndIETakes) {
     // None of these waits: the run takes less than 5 ticks.
-    auto at = std::make_shared<double>();
-    auto noWait = [&](test::RunCase c) {
-        c.setUp = [at](Pc& pc) { *at = pc.ticks(); };
-        c.check = [at](Pc& pc, const sim::RunResult&) { EXPECT_LT(pc.ticks() - *at, 5) << "no waiting"; };
+    auto noWait = [](test::RunCase c) {
+        c.check = [](Pc& pc, const sim::RunResult& r) {
+            EXPECT_LT(pc.ticks() - r.startTick, 5) << "no waiting";
+        };
         return c;
     };
     test::expectRuns(
@@ -172,30 +169,6 @@ TEST(KeyWaiting, ILineBreakOnlyWithAPrompt) {
 
 // --- Timed waits --------------------------------------------------------------------------
 
-// A run that starts at this tick, its keys that many ticks after it, and how long it took in
-// seconds (for its check).
-struct TimedRun {
-    test::RunCase run;
-    std::shared_ptr<double> seconds = std::make_shared<double>();
-};
-
-TimedRun timedRun(test::RunCase c, double startTick, double pollStep = 0) {
-    TimedRun timed{c};
-    for (sim::Key& key : timed.run.timedKeys)
-        key.arrivalTick += startTick;
-    std::function<void(Pc&, const sim::RunResult&)> check = c.check;
-    std::shared_ptr<double> seconds = timed.seconds;
-    timed.run.setUp = [=](Pc& pc) {
-        if (pollStep != 0) pc.setPollStep(pollStep);
-        pc.setTicks(startTick);
-    };
-    timed.run.check = [=](Pc& pc, const sim::RunResult& r) {
-        *seconds = ::seconds(pc.ticks() - startTick);
-        if (check) check(pc, r);
-    };
-    return timed;
-}
-
 TEST(TimedWait, RunsOutAfterItsSeconds) {
     // When a wait starts (seconds since midnight) and how long it may last. It ends without a
     // key and without a default answer.
@@ -203,13 +176,14 @@ TEST(TimedWait, RunsOutAfterItsSeconds) {
                       double least, double most, std::string echo = "") {
         double start = startSeconds * ticksPerSecond;
         if (start >= 0x1800B0) start -= 0x1800B0;
-        test::RunCase c{.arguments = arguments, .name = name, .output = echo};
+        test::RunCase c{
+            .arguments = arguments, .name = name, .startTick = start, .pollStep = pollStep, .output = echo};
         c.check = [=](Pc& pc, const sim::RunResult&) {
             const double took = seconds(pc.ticks() - start);
             EXPECT_GE(took, least);
             EXPECT_LE(took, most);
         };
-        return timedRun(c, start, pollStep).run;
+        return c;
     };
     test::expectRuns(
         {
@@ -227,25 +201,26 @@ TEST(TimedWait, RunsOutAfterItsSeconds) {
 }
 
 TEST(TimedWait, KeyEndsTheWait) {
-    TimedRun w = timedRun({.arguments = "C /W3",
-                           .timedKeys = {{keyA, ticksPerSecond}},
-                           .exitCode = 65,
-                           .value = "A",
-                           .output = "a"},
-                          100);
-    test::expectRun(w.run);
-    EXPECT_NEAR(*w.seconds, 1, 0.1);
+    test::expectRun({.arguments = "C /W3",
+                     .timedKeys = {{keyA, ticksPerSecond}},
+                     .startTick = 100,
+                     .exitCode = 65,
+                     .value = "A",
+                     .output = "a",
+                     .check = [](Pc& pc, const sim::RunResult& r) {
+                         EXPECT_NEAR(seconds(pc.ticks() - r.startTick), 1, 0.1);
+                     }});
 }
 
 TEST(TimedWait, RefusedKeyEndsTheTimeLimit) {
-    TimedRun w = timedRun({.arguments = "C yn /W5",
-                           .timedKeys = {{keyA, ticksPerSecond}, {keyY, 20 * ticksPerSecond}},
-                           .exitCode = 89,
-                           .value = "Y",
-                           .output = "\ay"},
-                          100);
-    test::expectRun(w.run);
-    EXPECT_GT(*w.seconds, 19);
+    test::expectRun(
+        {.arguments = "C yn /W5",
+         .timedKeys = {{keyA, ticksPerSecond}, {keyY, 20 * ticksPerSecond}},
+         .startTick = 100,
+         .exitCode = 89,
+         .value = "Y",
+         .output = "\ay",
+         .check = [](Pc& pc, const sim::RunResult& r) { EXPECT_GT(seconds(pc.ticks() - r.startTick), 19); }});
 }
 
 TEST(TimedWait, CountdownOnStandardError) {
@@ -255,24 +230,21 @@ TEST(TimedWait, CountdownOnStandardError) {
             [digits](Pc& pc, const sim::RunResult&) { EXPECT_EQ(collapsedPairs(pc.standardError), digits); };
     };
     test::expectRuns({
-        timedRun({.arguments = "C /W3 /K", .errors = std::nullopt, .check = countdown("2\b1\b0\b*\b")}, 0)
-            .run,
+        {.arguments = "C /W3 /K", .startTick = 0, .errors = std::nullopt, .check = countdown("2\b1\b0\b*\b")},
         // the last ten
-        timedRun({.arguments = "N /W12 /K",
-                  .errors = std::nullopt,
-                  .check = countdown("9\b8\b7\b6\b5\b4\b3\b2\b1\b0\b*\b")},
-                 0)
-            .run,
-        timedRun({.arguments = "C /W3 /K",
-                  .timedKeys = {{keyA, 1.5 * ticksPerSecond}},
-                  .exitCode = 65,
-                  .value = "A",
-                  .output = "a",
-                  .errors = std::nullopt,
-                  .check = countdown("2\b1\b*\b")},
-                 0)
-            .run,
-        timedRun({.arguments = "C /W3"}, 0).run,
+        {.arguments = "N /W12 /K",
+         .startTick = 0,
+         .errors = std::nullopt,
+         .check = countdown("9\b8\b7\b6\b5\b4\b3\b2\b1\b0\b*\b")},
+        {.arguments = "C /W3 /K",
+         .timedKeys = {{keyA, 1.5 * ticksPerSecond}},
+         .startTick = 0,
+         .exitCode = 65,
+         .value = "A",
+         .output = "a",
+         .errors = std::nullopt,
+         .check = countdown("2\b1\b*\b")},
+        {.arguments = "C /W3", .startTick = 0},
     });
 }
 
@@ -307,91 +279,68 @@ TEST(YesNo, AnswersAndRefusals) {
 
 // --- The Ctrl-Break guard ------------------------------------------------------------------
 
-platform::FarPointer vectorOf(Pc& pc, uint8_t number) {
-    return {pc.wordAt(0, static_cast<uint16_t>(number * 4)),
-            pc.wordAt(0, static_cast<uint16_t>(number * 4 + 2))};
-}
-
-bool same(platform::FarPointer a, platform::FarPointer b) {
-    return a.offset == b.offset && a.segment == b.segment;
-}
-
 TEST(BreakGuard, VectorsComeBackWhateverEndsTheWait) {
     // INT 1Bh is as it was before the run, and the BIOS's break bit is clear (FreeDOS would act
-    // on it after the run), whatever ends the wait; DOS's end of a run stores nothing.
+    // on it after the run), whatever ends the wait (runOn checks that of every run); DOS's end
+    // of a run stores nothing.
     const double t = ticksPerSecond;
-    auto guarded = [](test::RunCase c) {
-        auto before = std::make_shared<platform::FarPointer>();
-        c.setUp = [before](Pc& pc) { *before = vectorOf(pc, 0x1B); };
-        c.check = [before, byCtrlC = c.ending == test::Ending::byCtrlC](Pc& pc, const sim::RunResult&) {
-            EXPECT_TRUE(same(vectorOf(pc, 0x1B), *before));
-            if (!byCtrlC) {
-                EXPECT_EQ(pc.byteAt(platform::bios::dataSegment, platform::bios::breakFlag) & 0x80, 0);
-            }
-        };
-        return c;
-    };
     using test::Ending;
     test::expectRuns(
         {
-            guarded({.arguments = "C /C",
-                     .name = "key",
-                     .timedKeys = {{keyA, t}},
-                     .exitCode = 65,
-                     .value = "A",
-                     .output = "a"}),
-            guarded({.arguments = "C /C /W3",
-                     .name = "timed key",
-                     .timedKeys = {{keyA, t}},
-                     .exitCode = 65,
-                     .value = "A",
-                     .output = "a"}),
-            guarded({.arguments = "C /C /W2 /K", .name = "time-out", .errors = std::nullopt}),
-            guarded({.arguments = "C /C /W5",
-                     .name = "Ctrl-Break ends a timed wait",
-                     .timedKeys = {{ctrlBreak, t}},
-                     .keysLeft = 1}),
-            guarded({.arguments = "C /C",
-                     .name = "Ctrl-Break refused in a read",
-                     .timedKeys = {{ctrlBreak, t}, {keyA, 2 * t}},
-                     .exitCode = 65,
-                     .value = "A",
-                     .output = "\aa"}),
-            guarded({.arguments = "C /C",
-                     .name = "Ctrl-C is a key",
-                     .timedKeys = {{ctrlC, t}},
-                     .exitCode = 3,
-                     .value = "\x03",
-                     .output = "\x03"}),
-            guarded({.arguments = "N /C /W3",
-                     .timedKeys = {{keyY, t}},
-                     .exitCode = 89,
-                     .value = "Y",
-                     .output = "y"}),
-            guarded({.arguments = "S /C",
-                     .timedKeys = {{keyA, t}, {enter, 2 * t}},
-                     .exitCode = 1,
-                     .value = "a",
-                     .output = "a"}),
-            guarded({.arguments = "S /C /W2", .name = "S time-out", .output = "\a"}),
-            guarded({.arguments = "C",
-                     .name = "without /C Ctrl-C ends the run",
-                     .timedKeys = {{ctrlC, t}},
-                     .ending = Ending::byCtrlC,
-                     .value = "old",
-                     .output = "^C\r\n"}),
-            guarded({.arguments = "C /W5",
-                     .name = "without /C Ctrl-Break ends the run",
-                     .timedKeys = {{ctrlBreak, t}},
-                     .ending = Ending::byCtrlC,
-                     .value = "old",
-                     .output = "^C\r\n"}),
-            guarded({.arguments = "S",
-                     .name = "without /C in S",
-                     .timedKeys = {{keyA, t}, {ctrlBreak, 2 * t}},
-                     .ending = Ending::byCtrlC,
-                     .value = "old",
-                     .output = "a^C\r\n"}),
+            {.arguments = "C /C",
+             .name = "key",
+             .timedKeys = {{keyA, t}},
+             .exitCode = 65,
+             .value = "A",
+             .output = "a"},
+            {.arguments = "C /C /W3",
+             .name = "timed key",
+             .timedKeys = {{keyA, t}},
+             .exitCode = 65,
+             .value = "A",
+             .output = "a"},
+            {.arguments = "C /C /W2 /K", .name = "time-out", .errors = std::nullopt},
+            {.arguments = "C /C /W5",
+             .name = "Ctrl-Break ends a timed wait",
+             .timedKeys = {{ctrlBreak, t}},
+             .keysLeft = 1},
+            {.arguments = "C /C",
+             .name = "Ctrl-Break refused in a read",
+             .timedKeys = {{ctrlBreak, t}, {keyA, 2 * t}},
+             .exitCode = 65,
+             .value = "A",
+             .output = "\aa"},
+            {.arguments = "C /C",
+             .name = "Ctrl-C is a key",
+             .timedKeys = {{ctrlC, t}},
+             .exitCode = 3,
+             .value = "\x03",
+             .output = "\x03"},
+            {.arguments = "N /C /W3", .timedKeys = {{keyY, t}}, .exitCode = 89, .value = "Y", .output = "y"},
+            {.arguments = "S /C",
+             .timedKeys = {{keyA, t}, {enter, 2 * t}},
+             .exitCode = 1,
+             .value = "a",
+             .output = "a"},
+            {.arguments = "S /C /W2", .name = "S time-out", .output = "\a"},
+            {.arguments = "C",
+             .name = "without /C Ctrl-C ends the run",
+             .timedKeys = {{ctrlC, t}},
+             .ending = Ending::byCtrlC,
+             .value = "old",
+             .output = "^C\r\n"},
+            {.arguments = "C /W5",
+             .name = "without /C Ctrl-Break ends the run",
+             .timedKeys = {{ctrlBreak, t}},
+             .ending = Ending::byCtrlC,
+             .value = "old",
+             .output = "^C\r\n"},
+            {.arguments = "S",
+             .name = "without /C in S",
+             .timedKeys = {{keyA, t}, {ctrlBreak, 2 * t}},
+             .ending = Ending::byCtrlC,
+             .value = "old",
+             .output = "a^C\r\n"},
         },
         test::oldValue);
 }
@@ -403,15 +352,15 @@ TEST(BreakGuard, CtrlCWhileACountdownIsWrittenUnderC) {
     int endedByDos = 0;
     for (int phase = 0; phase < 8; ++phase) {
         Pc pc;
-        platform::FarPointer breakBefore = vectorOf(pc, 0x1B);
-        platform::FarPointer ctrlCBefore = vectorOf(pc, 0x23);
+        const auto breakBefore = test::vectorOf(pc, 0x1B);
+        const auto ctrlCBefore = test::vectorOf(pc, 0x23);
         pc.queueKeys({{ctrlC, 20 + phase / 8.0}});
         sim::RunResult r = pc.vok("C /C /W3 /K");
         EXPECT_TRUE(r.terminated);
         EXPECT_TRUE(r.byCtrlC || r.exitCode == 3) << phase;
         if (r.byCtrlC) ++endedByDos;
-        EXPECT_TRUE(same(vectorOf(pc, 0x1B), breakBefore)) << phase;
-        EXPECT_TRUE(same(vectorOf(pc, 0x23), ctrlCBefore)) << phase;
+        EXPECT_EQ(test::vectorOf(pc, 0x1B), breakBefore) << phase;
+        EXPECT_EQ(test::vectorOf(pc, 0x23), ctrlCBefore) << phase;
     }
     EXPECT_GT(endedByDos, 0);
 }
@@ -455,6 +404,8 @@ TEST(BreakGuard, HooksInt23hFirstAndPutsItBackLast) {
     });
 }
 
+// A run that DOS ended inside the guard leaves its nesting depth behind in the program's memory;
+// the next run, loaded afresh, hooks the vectors again.
 TEST(BreakGuard, NextRunAfterOneThatDosEndedInsideTheGuardHooksAgain) {
     bool endedByDos = false;
     for (int phase = 0; phase < 8 && !endedByDos; ++phase) {

@@ -2,7 +2,6 @@
 // key taken as C takes it, and the files T refuses.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,10 +35,8 @@ std::vector<size_t> windows(const std::string& stderrText, const std::string& te
 
 // What every T row shares: the text file and the clock read every 0.25 ticks.
 test::RunCase newsRun(const std::string& arguments, const std::string& text) {
-    return {.arguments = arguments,
-            .files = {{"C:\\NEWS.TXT", text}},
-            .setUp = [](Pc& pc) { pc.setPollStep(0.25); },
-            .errors = std::nullopt};
+    return {
+        .arguments = arguments, .files = {{"C:\\NEWS.TXT", text}}, .pollStep = 0.25, .errors = std::nullopt};
 }
 
 TEST(MovingText, WindowPositionsForEachSize) {
@@ -110,7 +107,7 @@ TEST(MovingText, TheKeyAsCTakesIt) {
 }
 
 // Under /C a Ctrl-Break while the text moves does not end T; without /C DOS ends it. Either
-// way the INT 1Bh vector is as it was.
+// way the INT 1Bh vector is as it was (runOn checks it).
 TEST(MovingText, CtrlBreakWhileTheTextMoves) {
     for (bool guard : {true, false}) {
         test::RunCase c = newsRun(guard ? "T \"C:\\NEWS.TXT\" /C" : "T \"C:\\NEWS.TXT\"", alphabet(104));
@@ -121,15 +118,6 @@ TEST(MovingText, CtrlBreakWhileTheTextMoves) {
         c.value = guard ? "A" : "old";
         c.output = guard ? "\aa" : "^C\r\n";  // under /C the Ctrl-Break word is a refused key
         c.keysLeft = guard ? 0 : 1;
-        auto before = std::make_shared<platform::FarPointer>();
-        c.setUp = [before](Pc& pc) {
-            pc.setPollStep(0.25);
-            *before = {pc.wordAt(0, 0x1B * 4), pc.wordAt(0, 0x1B * 4 + 2)};
-        };
-        c.check = [before](Pc& pc, const sim::RunResult&) {
-            EXPECT_EQ(pc.wordAt(0, 0x1B * 4), before->offset);
-            EXPECT_EQ(pc.wordAt(0, 0x1B * 4 + 2), before->segment);
-        };
         test::expectRun(c);
     }
 }
@@ -151,18 +139,15 @@ TEST(MovingText, StepsOfFifteenHundredthsOrTheNextSecond) {
     auto step = [](uint8_t second, uint8_t hundredths, int wanted) {
         test::RunCase c = newsRun("T \"C:\\NEWS.TXT\"", alphabet(104));
         c.name = std::to_string(second) + "." + std::to_string(hundredths);
-        auto start = std::make_shared<double>();
         c.setUp = [=](Pc& pc) {
-            pc.setPollStep(0.25);
             pc.setTime(10, 0, second, hundredths);
-            *start = pc.ticks();
-            pc.queueKeys({{0x1E61, *start + 1.0}});
+            pc.queueKeys({{0x1E61, pc.ticks() + 1.0}});
         };
         c.exitCode = 'A';
         c.value = "A";
         c.output = "a";
-        c.check = [=](Pc& pc, const sim::RunResult&) {
-            double elapsedHundredths = (pc.ticks() - *start) * 100 / 18.2065;
+        c.check = [=](Pc& pc, const sim::RunResult& r) {
+            double elapsedHundredths = (pc.ticks() - r.startTick) * 100 / 18.2065;
             // the DOS clock moves in ticks (5.5 hundredths), and the run's own calls take a little
             EXPECT_GE(elapsedHundredths, wanted);
             EXPECT_LE(elapsedHundredths, wanted + 11);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "golden.h"
+#include "platform/data_areas.h"
 #include "platform/sim/machine.h"
 #include "vok/main.h"
 
@@ -41,8 +42,10 @@ enum class Ending { terminated, byCtrlC, restarted };
 // One run of VOK on a fresh Pc: what the machine starts with, and what the run must give.
 // Standard output and error must be exactly as given (nothing, when left out; unchecked with
 // std::nullopt, for a row's check to look at), VOK's value too (absent, when left out), and
-// the keys left waiting (none); the screen rows given must start with their text. A row's own
-// set-up and checks, where the fields do not say it, come as functions.
+// the keys left waiting (none); the screen rows given must start with their text. Every run
+// leaves INT 1Bh as it found it, and the BIOS's break bit clear unless DOS ended it on a
+// Ctrl-C (INT 23h DOS itself puts back from the PSP). A row's own set-up and checks, where the fields do not
+// say it, come as functions (the check's RunResult gives the tick the run started at).
 struct RunCase {
     std::string arguments = {};
     std::string name = {};  // in the messages, where the arguments do not tell the rows apart
@@ -55,7 +58,9 @@ struct RunCase {
     std::optional<std::string> standardInput = {};                // redirected from a file with this text
     uint16_t standardInputError = 0;                              // its handle reads fail with this DOS error
     std::vector<std::pair<std::string, std::string>> files = {};  // full path, contents
-    std::function<void(Pc&)> setUp = {};                          // last, before the run
+    std::optional<double> startTick = {};  // the tick the run starts at; the timed keys' count from it
+    double pollStep = 0;                   // how far the clock moves on each poll, when not 0
+    std::function<void(Pc&)> setUp = {};   // last, before the run
     // Expected
     Ending ending = Ending::terminated;
     uint8_t exitCode = 0;
@@ -87,6 +92,12 @@ inline Keys operator+(Keys a, const Keys& b) {
     return a;
 }
 
+// An interrupt vector: offset, segment.
+inline std::pair<uint16_t, uint16_t> vectorOf(Pc& pc, uint8_t number) {
+    return {pc.wordAt(0, static_cast<uint16_t>(number * 4)),
+            pc.wordAt(0, static_cast<uint16_t>(number * 4 + 2))};
+}
+
 // Sets `pc` up as the case says, runs VOK and checks what the case expects; the machine stays
 // as the run left it, for the test's own checks.
 inline void runOn(Pc& pc, const RunCase& c) {
@@ -95,7 +106,10 @@ inline void runOn(Pc& pc, const RunCase& c) {
     std::vector<sim::Key> keys;
     for (uint16_t key : c.keys)
         keys.push_back({key});
-    keys.insert(keys.end(), c.timedKeys.begin(), c.timedKeys.end());
+    for (sim::Key key : c.timedKeys) {
+        key.arrivalTick += c.startTick.value_or(0);
+        keys.push_back(key);
+    }
     pc.queueKeys(keys);
     if (c.clock) {
         pc.setDate(c.clock->year, c.clock->month, c.clock->day);
@@ -106,8 +120,15 @@ inline void runOn(Pc& pc, const RunCase& c) {
     if (c.standardInputError != 0) pc.failStandardInputReads(c.standardInputError);
     for (const auto& [path, contents] : c.files)
         pc.addTextFile(path, contents);
+    if (c.pollStep != 0) pc.setPollStep(c.pollStep);
+    if (c.startTick) pc.setTicks(*c.startTick);
     if (c.setUp) c.setUp(pc);
+    const std::pair<uint16_t, uint16_t> breakVector = vectorOf(pc, 0x1B);
     sim::RunResult r = pc.vok(c.arguments);
+    EXPECT_EQ(vectorOf(pc, 0x1B), breakVector) << "INT 1Bh as it was";
+    if (c.ending != Ending::byCtrlC) {
+        EXPECT_EQ(pc.byteAt(platform::bios::dataSegment, platform::bios::breakFlag) & 0x80, 0) << "break bit";
+    }
     EXPECT_EQ(r.terminated, c.ending != Ending::restarted);
     EXPECT_EQ(r.byCtrlC, c.ending == Ending::byCtrlC);
     EXPECT_EQ(r.restarted, c.ending == Ending::restarted);

@@ -328,6 +328,7 @@ RunResult Machine::run(void (*program)(), const std::string& commandTail) {
     ++d.runDepth;
 
     RunResult result;
+    result.startTick = ticks();
     try {
         program();
     } catch (const ProgramExit& exit) {

@@ -96,6 +96,7 @@ struct RunResult {
     bool byCtrlC = false;         // DOS ended it on Ctrl-C or Ctrl-Break (exit code 0)
     bool restarted = false;       // it jumped to the reset entry F000:FFF0 (not terminated)
     uint8_t exitCode = 0;
+    double startTick = 0;  // ticks() as the program started: how long it took is ticks() - startTick
 };
 
 // The processor generations the processor test tells apart (i80386: an 80386 or later).
