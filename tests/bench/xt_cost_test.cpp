@@ -12,26 +12,16 @@
 
 namespace {
 
-struct Line {
-    std::string arguments;
-    uint8_t exitCode;
-    std::optional<std::string> value;
-};
-
 // Bench lines: arithmetic, the environment's free space, a string routine.
-const Line lines[] = {
-    {"R 5", 5, "5"},
-    {"E", 0, std::nullopt},
-    {"Z \"hello world\" 6", 0, std::nullopt},
-};
+const std::string lines[] = {"R 5", "E", "Z \"hello world\" 6"};
 
 TEST(XtCost, ImageGivesWhatTheHostBuildGives) {
     const std::vector<uint8_t> exe = xt::readFile(VOK8086_EXE);
-    for (const Line& line : lines) {
-        SCOPED_TRACE("VOK " + line.arguments);
+    for (const std::string& line : lines) {
+        SCOPED_TRACE("VOK " + line);
         test::Pc host, pc;
-        const sim::RunResult expected = host.vok(line.arguments);
-        const xt::ImageRun run = xt::runExe(pc, exe, " " + line.arguments);
+        const sim::RunResult expected = host.vok(line);
+        const xt::ImageRun run = xt::runExe(pc, exe, " " + line);
         EXPECT_TRUE(run.result.terminated);
         EXPECT_EQ(run.result.exitCode, expected.exitCode);
         EXPECT_EQ(pc.variable("VOK"), host.variable("VOK"));

@@ -134,7 +134,7 @@ ToolResult runTool(const std::vector<std::string>& args, bool withErrors = true)
 
 enum class Readiness { ready, missingImage, missingTool };
 
-// DOSBox, and for FreeDOS the image and mtools; says what is missing.
+// The layer's emulator, and for the diskette layers the image and mtools; says what is missing.
 Readiness checkTools(const SessionOptions& options);
 
 struct SessionResult {

@@ -1,4 +1,4 @@
-// The differential tier: each case of cases.cpp and product_cases.cpp runs as the host built
+// The differential tier: each case of cases_*.cpp and product_cases.cpp runs as the host built
 // it and as the 8086 build's pipeline translated it (in Unicorn), on the same arguments; the
 // results must agree to the bit, a byte or bool result zero- or sign-extended to the word as
 // the MSP430 calling convention returns it.
