@@ -6,16 +6,16 @@
 //   mkdosexe com INPUT.elf OUTPUT.COM   the flat image
 // A TRAILER file given after OUTPUT is appended to an .EXE behind its load module: DOS does not
 // load it, the program reads it from its own file.
-#include <elf.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "elf_image.h"
 
 namespace {
 
@@ -32,27 +32,18 @@ struct Image {
     uint32_t memoryEnd = origin;  // first offset past bss and stack
 };
 
-bool readImage(const std::vector<uint8_t>& elf, Image& image) {
-    if (elf.size() < sizeof(Elf32_Ehdr) || std::memcmp(elf.data(), ELFMAG, SELFMAG) != 0 ||
-        elf[EI_CLASS] != ELFCLASS32)
-        return fail("not a 32-bit ELF file");
-    Elf32_Ehdr header;
-    std::memcpy(&header, elf.data(), sizeof header);
-    for (unsigned i = 0; i < header.e_shnum; ++i) {
-        Elf32_Shdr section;
-        size_t at = header.e_shoff + size_t(i) * header.e_shentsize;
-        if (at + sizeof section > elf.size()) return fail("truncated section table");
-        std::memcpy(&section, elf.data() + at, sizeof section);
-        if (!(section.sh_flags & SHF_ALLOC) || section.sh_size == 0) continue;
-        if (section.sh_addr < origin) return fail("section below 100h");
-        uint32_t end = section.sh_addr + section.sh_size;
+bool readImage(const std::string& path, Image& image) {
+    std::string error;
+    const std::optional<elf_image::Image> elf = elf_image::read(path, error);
+    if (!elf) return fail(error);
+    for (const elf_image::Section& section : elf->sections) {
+        if (section.address < origin) return fail("section below 100h");
+        uint32_t end = section.address + section.size;
         if (end > 0xFFFE) return fail("image does not fit one segment");
         if (end > image.memoryEnd) image.memoryEnd = end;
-        if (section.sh_type == SHT_NOBITS) continue;
-        if (section.sh_offset + section.sh_size > elf.size()) return fail("truncated section");
+        if (section.noBits) continue;
         if (image.bytes.size() < end - origin) image.bytes.resize(end - origin);
-        std::memcpy(image.bytes.data() + (section.sh_addr - origin), elf.data() + section.sh_offset,
-                    section.sh_size);
+        std::memcpy(image.bytes.data() + (section.address - origin), section.bytes.data(), section.size);
     }
     if (image.bytes.empty()) return fail("empty image");
     return true;
@@ -105,10 +96,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: mkdosexe exe INPUT.elf OUTPUT [TRAILER] | com INPUT.elf OUTPUT\n";
         return 2;
     }
-    std::ifstream in(argv[2], std::ios::binary);
-    std::vector<uint8_t> elf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Image image;
-    if (!readImage(elf, image)) return 1;
+    if (!readImage(argv[2], image)) return 1;
     std::vector<uint8_t> out;
     if (exe) {
         std::vector<uint8_t> trailer;

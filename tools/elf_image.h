@@ -1,5 +1,5 @@
 // A linked 32-bit ELF file of the 8086 build read into memory: its allocated sections and
-// its symbols. Shared by the purity check and the differential tier's loader.
+// its symbols. Shared by mkdosexe, the purity check, the differential tier's loader and xt_cost.
 #pragma once
 
 #include <elf.h>
