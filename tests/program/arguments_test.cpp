@@ -102,12 +102,11 @@ TEST(NulInTheTail, EndsEveryText) {
         std::optional<std::string> value;  // VOK's, as the environment afterwards has it
         for (const std::string& variable : after)
             if (variable.rfind("VOK=", 0) == 0) value = variable.substr(4);
-        return test::RunCase{
-            .arguments = arguments,
-            .environment = before,
-            .exitCode = exitCode,
-            .value = value,
-            .check = [after](Pc& pc, const sim::RunResult&) { EXPECT_EQ(pc.environment(), after); }};
+        return test::RunCase{.arguments = arguments,
+                             .environment = before,
+                             .exitCode = exitCode,
+                             .value = value,
+                             .environmentAfter = after};
     };
     test::expectRuns({
         nul("Z \"a\0b\""s, 1, keptAnd("VOK=a")),

@@ -1,7 +1,6 @@
 // Storing the result in the command processor's environment, the trace, and E.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,11 +13,6 @@ namespace {
 using test::Pc;
 using test::runOn;
 
-// The parent's variables after the run.
-std::function<void(Pc&, const sim::RunResult&)> leaves(std::vector<std::string> variables) {
-    return [variables](Pc& pc, const sim::RunResult&) { EXPECT_EQ(pc.environment(), variables); };
-}
-
 TEST(Environment, ReplacesTheVariableWhereverItStands) {
     for (const std::vector<std::string>& before : {std::vector<std::string>{"VOK=old", "A=1", "v$$=0"},
                                                    {"A=1", "VOK=old", "v$$=0"},
@@ -27,7 +21,7 @@ TEST(Environment, ReplacesTheVariableWhereverItStands) {
                          .environment = before,
                          .exitCode = 5,
                          .value = "5",
-                         .check = leaves({"A=1", "v$$=1", "VOK=5"})});
+                         .environmentAfter = {{"A=1", "v$$=1", "VOK=5"}}});
     }
 }
 
@@ -36,7 +30,7 @@ TEST(Environment, NamesCompareExactly) {
                      .environment = {{"v$$=0", "VOKX=1", "vok=2", "XVOK=3"}},
                      .exitCode = 5,
                      .value = "5",
-                     .check = leaves({"v$$=1", "VOKX=1", "vok=2", "XVOK=3", "VOK=5"})});
+                     .environmentAfter = {{"v$$=1", "VOKX=1", "vok=2", "XVOK=3", "VOK=5"}}});
 }
 
 TEST(Environment, TargetNameSwitch) {
@@ -53,7 +47,7 @@ TEST(Environment, TargetNameSwitch) {
     runOn(pc, {.arguments = "R 7 /V-",
                .exitCode = 7,
                .value = "old",
-               .check = leaves({"v$$=3", "VOK=old", "RESULT=5", "Mixed=6"})});
+               .environmentAfter = {{"v$$=3", "VOK=old", "RESULT=5", "Mixed=6"}}});
 }
 
 TEST(Environment, CaseSwitchesOnTheStoredValue) {
@@ -71,11 +65,14 @@ TEST(Environment, ExactRoomFails) {
     // In a 32-byte block, "v$$=0" and "F=" with 15 x end the list at 24: VOK=10 and its two
     // zeros would fill bytes 24 to 31 exactly.
     auto room = [](int spare) {
-        return [spare](Pc& pc) { pc.setEnvironment({"v$$=0", "F=" + std::string(15 - spare, 'x')}, 32); };
+        return std::vector<std::string>{"v$$=0", "F=" + std::string(15 - spare, 'x')};
     };
     test::expectRuns({
-        {.arguments = "R 10", .setUp = room(0), .errors = test::outOfEnvironment},
-        {.arguments = "R 10", .setUp = room(1), .exitCode = 10, .value = "10"},
+        {.arguments = "R 10",
+         .environment = room(0),
+         .environmentSize = 32,
+         .errors = test::outOfEnvironment},
+        {.arguments = "R 10", .environment = room(1), .environmentSize = 32, .exitCode = 10, .value = "10"},
     });
 }
 
@@ -86,28 +83,23 @@ TEST(Environment, LongNameCountsInFull) {
     for (int k : {14, 15}) {
         test::expectRun({.arguments = "R 5 /V" + name,
                          .name = std::to_string(k) + " x",
-                         .setUp =
-                             [k](Pc& pc) {
-                                 pc.setEnvironment({"v$$=0", "F=" + std::string(k, 'x')}, 128);
-                             },
+                         .environment = {{"v$$=0", "F=" + std::string(k, 'x')}},
+                         .environmentSize = 128,
                          .exitCode = static_cast<uint8_t>(k == 14 ? 5 : 0),
                          .errors = k == 14 ? "" : test::outOfEnvironment,
-                         .check =
-                             [name, k](Pc& pc, const sim::RunResult&) {
-                                 EXPECT_EQ(pc.variable(name),
-                                           k == 14 ? std::optional<std::string>("5") : std::nullopt);
-                             }});
+                         .check = [name, k](Pc& pc, const sim::RunResult&) {
+                             EXPECT_EQ(pc.variable(name),
+                                       k == 14 ? std::optional<std::string>("5") : std::nullopt);
+                         }});
     }
 }
 
 TEST(Environment, FullEnvironmentRemovesTheOldValue) {
     test::expectRun({.arguments = "R 12345",
-                     .setUp =
-                         [](Pc& pc) {
-                             pc.setEnvironment({"v$$=0", "VOK=1", "F=" + std::string(14, 'x')}, 32);
-                         },
-                     .errors = test::outOfEnvironment,
-                     .check = leaves({"v$$=1", "F=" + std::string(14, 'x')})});
+                     .environment = {{"v$$=0", "VOK=1", "F=" + std::string(14, 'x')}},
+                     .environmentSize = 32,
+                     .environmentAfter = {{"v$$=1", "F=" + std::string(14, 'x')}},
+                     .errors = test::outOfEnvironment});
 }
 
 TEST(Environment, BlockWithoutEndMarker) {
@@ -174,10 +166,8 @@ TEST(Trace, NoVariableMeansNoTraceExceptForE) {
 
 TEST(Trace, OutOfEnvironmentShowsTheExitCode) {
     test::expectRun({.arguments = "R 12345",
-                     .setUp =
-                         [](Pc& pc) {
-                             pc.setEnvironment({"v$$=0", "VOK?=ON", "F=" + std::string(10, 'x')}, 32);
-                         },
+                     .environment = {{"v$$=0", "VOK?=ON", "F=" + std::string(10, 'x')}},
+                     .environmentSize = 32,
                      .errors = test::outOfEnvironment + "\rErrorLevel: 0\r\n"});
 }
 
@@ -315,27 +305,39 @@ TEST(EnvironmentCommand, FreeRoomAndSize) {
     const uint16_t room = freeRoom(before, 1024);  // with VOK's old value removed first
     std::vector<std::string> withOld = before;
     withOld.push_back("VOK=12345");
-    auto block = [](std::vector<std::string> variables, uint16_t size) {
-        return [=](Pc& pc) { pc.setEnvironment(variables, size); };
-    };
     test::expectRuns({
-        {.arguments = "E", .setUp = block(before, 1024), .exitCode = 255, .value = std::to_string(room)},
+        {.arguments = "E",
+         .environment = before,
+         .environmentSize = 1024,
+         .exitCode = 255,
+         .value = std::to_string(room)},
         {.arguments = "EE",
-         .setUp = block(withOld, 1024),
+         .environment = withOld,
+         .environmentSize = 1024,
          .exitCode = static_cast<uint8_t>(room / 10),
          .value = std::to_string(room)},
-        {.arguments = "E /X /W7", .setUp = block(before, 1024), .exitCode = 255, .value = "1024"},
-        {.arguments = "EE /X /H", .setUp = block(before, 1024), .exitCode = 102, .value = "400"},
-        {.arguments = "E", .setUp = block({"v$$=0"}, 48), .exitCode = 48 - 6 - 1, .value = "41"},
+        {.arguments = "E /X /W7",
+         .environment = before,
+         .environmentSize = 1024,
+         .exitCode = 255,
+         .value = "1024"},
+        {.arguments = "EE /X /H",
+         .environment = before,
+         .environmentSize = 1024,
+         .exitCode = 102,
+         .value = "400"},
+        {.arguments = "E",
+         .environment = {{"v$$=0"}},
+         .environmentSize = 48,
+         .exitCode = 48 - 6 - 1,
+         .value = "41"},
     });
 }
 
 TEST(EnvironmentCommand, FullEnvironmentIsSilent) {
     test::expectRun({.arguments = "E",
-                     .setUp =
-                         [](Pc& pc) {
-                             pc.setEnvironment({"v$$=0", "F=" + std::string(17, 'x')}, 32);
-                         },
+                     .environment = {{"v$$=0", "F=" + std::string(17, 'x')}},
+                     .environmentSize = 32,
                      .exitCode = 32 - 6 - 20 - 1});
 }
 

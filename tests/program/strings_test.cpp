@@ -190,14 +190,13 @@ TEST(Strings, NulEndsTheLineFromStandardInput) {
     const std::vector<std::string> kept = {"PATH=C:\\DOS", "KEEP=1", "v$$=1"};
     // The line read, echoed up to its NUL, and the whole environment afterwards.
     auto line = [](std::string input, std::optional<std::string> value, std::vector<std::string> after) {
-        return test::RunCase{
-            .arguments = "ZE",
-            .environment = {{"PATH=C:\\DOS", "KEEP=1", "v$$=0", "VOK=old"}},
-            .standardInput = input,
-            .exitCode = static_cast<uint8_t>(value ? value->size() : 0),
-            .value = value,
-            .output = value.value_or("") + "\r\n\r",
-            .check = [after](Pc& pc, const sim::RunResult&) { EXPECT_EQ(pc.environment(), after); }};
+        return test::RunCase{.arguments = "ZE",
+                             .environment = {{"PATH=C:\\DOS", "KEEP=1", "v$$=0", "VOK=old"}},
+                             .standardInput = input,
+                             .exitCode = static_cast<uint8_t>(value ? value->size() : 0),
+                             .value = value,
+                             .environmentAfter = after,
+                             .output = value.value_or("") + "\r\n\r"};
     };
     test::expectRuns({
         line("a\0b\r\n"s, "a", {"PATH=C:\\DOS", "KEEP=1", "v$$=1", "VOK=a"}),

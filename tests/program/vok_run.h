@@ -51,6 +51,7 @@ struct RunCase {
     std::string name = {};  // in the messages, where the arguments do not tell the rows apart
     // Set-up
     std::optional<std::vector<std::string>> environment = {};  // the parent's variables
+    uint16_t environmentSize = 512;                            // their block's bytes
     Keys keys = {};                                            // key words, queued at the start
     std::vector<sim::Key> timedKeys = {};                      // then these, each from its tick on
     std::optional<Clock> clock = {};
@@ -65,6 +66,7 @@ struct RunCase {
     Ending ending = Ending::terminated;
     uint8_t exitCode = 0;
     std::optional<std::string> value = {};
+    std::optional<std::vector<std::string>> environmentAfter = {};  // the parent's variables, all
     std::optional<std::string> output = std::string{};
     std::optional<std::string> errors = std::string{};
     size_t keysLeft = 0;                                         // in the BIOS ring and still to come
@@ -102,7 +104,7 @@ inline std::pair<uint16_t, uint16_t> vectorOf(Pc& pc, uint8_t number) {
 // as the run left it, for the test's own checks.
 inline void runOn(Pc& pc, const RunCase& c) {
     SCOPED_TRACE("VOK " + c.arguments + (c.name.empty() ? "" : " (" + c.name + ")"));
-    if (c.environment) pc.setEnvironment(*c.environment);
+    if (c.environment) pc.setEnvironment(*c.environment, c.environmentSize);
     std::vector<sim::Key> keys;
     for (uint16_t key : c.keys)
         keys.push_back({key});
@@ -134,6 +136,9 @@ inline void runOn(Pc& pc, const RunCase& c) {
     EXPECT_EQ(r.restarted, c.ending == Ending::restarted);
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(pc.variable("VOK"), c.value);
+    if (c.environmentAfter) {
+        EXPECT_EQ(pc.environment(), *c.environmentAfter);
+    }
     if (c.output) {
         EXPECT_EQ(pc.standardOutput, *c.output);
     }
