@@ -42,6 +42,9 @@ extern const BackEnd qemuBackEnd;
 pid_t startEmulator(const fs::path& work, const char* logName, bool dieWithTool, const std::function<void()>& execute);
 // A waitpid status as an exit code: 128 + the signal that ended the process.
 int exitStatus(int status);
+// After the emulator was asked to quit: waits up to two seconds for it to end, else kills its
+// process group; its exit status into result.
+void awaitExit(pid_t pid, SessionResult& result);
 // An mtools command on the image (mtools' -i IMAGE goes after the command's name).
 ToolResult mtools(const std::string& command, const fs::path& image, std::vector<std::string> args,
                   bool withErrors = true);

@@ -53,17 +53,7 @@ bool waitForDosbox(pid_t pid, std::chrono::steady_clock::time_point deadline, co
 
 void stopDosbox(pid_t pid, SessionResult& result) {
     kill(pid, SIGTERM);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    result.status = exitStatus(status);
+    awaitExit(pid, result);
 }
 
 namespace {

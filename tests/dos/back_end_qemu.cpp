@@ -206,17 +206,7 @@ SessionResult runQemu(const SessionOptions& options, const fs::path& work) {
     }
     if (ended || result.timedOut) {
         monitor.command(R"({"execute": "quit"})");
-        auto stop = Clock::now() + std::chrono::seconds(2);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) != pid) {
-            if (Clock::now() > stop) {
-                kill(-pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        result.status = exitStatus(status);
+        awaitExit(pid, result);
     }
     collectImage(image, work, result);
     result.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
